@@ -1,0 +1,482 @@
+// HalvexPI: read-only access to a design database.
+//
+// A HalvexPI connection opens a design (a database directory, a database file
+// or a JSON description) and loads it into memory; every other call is an
+// in-memory lookup. Objects are reached through handles (ContainerT) and
+// iterators (IteratorT) that stand on records owned by the connection: they are
+// valid until CloseHalvex, a later successful OpenHalvex's CloseHalvex, or the
+// connection's destruction.
+//
+// Every operation returns a Result. An operation called through an empty
+// handle answers a false Result and leaves its out-parameters untouched.
+#ifndef HALVEX_HALVEX_H
+#define HALVEX_HALVEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "halvex/halvex_export.h"
+
+namespace Halvex {
+
+// Outcome of a database call: true on success.
+class Result {
+ public:
+  constexpr Result(bool ok = false) noexcept : ok_(ok) {}  // NOLINT: implicit by design
+  constexpr explicit operator bool() const noexcept { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+// Database text.
+class String {
+ public:
+  String() = default;
+  String(const char* text) : s_(text ? text : "") {}  // NOLINT: implicit by design
+  explicit String(std::string text) : s_(std::move(text)) {}
+  String& operator=(const char* text) {
+    s_ = text ? text : "";
+    return *this;
+  }
+  operator const char*() const { return s_.c_str(); }  // NOLINT: implicit by design
+  bool operator==(const char* text) const { return text != nullptr && s_ == text; }
+  bool operator!=(const char* text) const { return !(*this == text); }
+  bool operator==(const String& other) const { return s_ == other.s_; }
+  bool operator!=(const String& other) const { return s_ != other.s_; }
+  const std::string& str() const { return s_; }
+  std::string& str() { return s_; }
+  bool IsEmpty() const { return s_.empty(); }
+
+ private:
+  std::string s_;
+};
+
+// Object number: the low 24 bits of Second are the object's index; First
+// names the kind of object.
+struct Index {
+  uint32_t First = 0;
+  uint32_t Second = 0;
+};
+
+// The database's enumerations take any 32-bit value; the names below are the
+// meanings this database and its importers give the numbers.
+enum EVornPinType : int32_t {
+  VORN_PIN_COMPONENT = 0,
+  VORN_PIN_TEST_POINT = 1,
+  VORN_PIN_VIA = 2,
+  VORN_PIN_MOUNTING_HOLE = 3,
+  VORN_PIN_VIRTUAL = 4,
+  VORN_PIN_CONNECTOR_CONTACT = 5,
+  VORN_PIN_NET_TIE = 6,
+};
+enum EPinType : int32_t {
+  PIN_UNSPECIFIED = 0,
+  PIN_INPUT = 1,
+  PIN_OUTPUT = 2,
+  PIN_BIDIRECTIONAL = 3,
+  PIN_TRISTATE = 4,
+  PIN_OPEN_COLLECTOR = 5,
+  PIN_OPEN_EMITTER = 6,
+  PIN_POWER_INPUT = 7,
+  PIN_POWER_OUTPUT = 8,
+  PIN_PASSIVE = 9,
+  PIN_NOT_CONNECTED_INTERNALLY = 10,
+  PIN_NO_CONNECT = 15,
+};
+enum ELayerType : int32_t { LAYER_CONDUCTOR = 0, LAYER_DIELECTRIC = 1 };
+enum EPhysicalNetType : int32_t { PNET_SIGNAL = 0, PNET_SUPPLY = 1 };
+enum EPinPairType : int32_t { PIN_PAIR_OWN = 0 };
+enum EConstVarType : int32_t { CONST_VAR_NUMBER = 0, CONST_VAR_TEXT = 1 };
+// Value-type code of a constraint value.
+enum EConstraintType : int32_t {
+  CT_NONE = 0,
+  CT_INTEGER = 1,
+  CT_DOUBLE = 2,
+  CT_TEXT = 3,
+  CT_INTEGER_LIST = 4,
+  CT_DOUBLE_LIST = 5,
+  CT_OTHER = 6,
+};
+enum EAttributeType : int32_t { ATTRIBUTE_TEXT = 2 };
+
+// A set of enumeration values, used as a filter. Values outside 0..63 cannot
+// be members.
+template <class E, int N = 1>
+class BitContainerT {
+ public:
+  BitContainerT() = default;
+  BitContainerT(E value) { *this |= value; }  // NOLINT: implicit by design
+  BitContainerT& operator|=(E value) {
+    const auto v = static_cast<int64_t>(value);
+    if (v >= 0 && v < 64) bits_ |= uint64_t{1} << v;
+    return *this;
+  }
+  BitContainerT operator|(E value) const {
+    BitContainerT copy = *this;
+    copy |= value;
+    return copy;
+  }
+  bool Contains(E value) const {
+    const auto v = static_cast<int64_t>(value);
+    return v >= 0 && v < 64 && (bits_ >> v & 1U) != 0;
+  }
+  uint64_t Bits() const { return bits_; }
+
+ private:
+  uint64_t bits_ = 0;
+};
+
+// A list filled by a GetList... operation.
+template <class T>
+class ListT {
+ public:
+  class Iterator {
+   public:
+    Iterator() = default;
+    bool IsValid() const { return list_ != nullptr && pos_ < list_->size(); }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      if (IsValid()) ++pos_;
+      return old;
+    }
+    // On an iterator past the end these give a default record.
+    const T* operator->() const { return IsValid() ? &(*list_)[pos_] : &Empty(); }
+    const T& operator*() const { return *operator->(); }
+
+   private:
+    friend class ListT;
+    static const T& Empty() {
+      static const T empty{};
+      return empty;
+    }
+    const std::vector<T>* list_ = nullptr;
+    size_t pos_ = 0;
+  };
+
+  Iterator GetIterator() const {
+    Iterator it;
+    it.list_ = &items_;
+    return it;
+  }
+  void Clear() { items_.clear(); }
+  void Add(T item) { items_.push_back(std::move(item)); }
+  size_t GetCount() const { return items_.size(); }
+  const std::vector<T>& Items() const { return items_; }
+
+ private:
+  std::vector<T> items_;
+};
+
+struct SnapshotInfo {
+  String Name;
+};
+struct BlockInfo {
+  String Name;
+};
+
+// The open request.
+struct ProjectData {
+  bool Option = false;   // reserved; the database does not read it
+  String DatabasePath;   // directory, database file or description file
+  String ClientName;     // who opens; written to the HALVEX_LOG file if set
+};
+
+template <class T>
+class ContainerT;
+template <class T>
+class IteratorT;
+
+namespace detail {
+struct ObjectRec;
+struct Model;
+// The first element at or after cur whose filter key is in mask (all
+// elements when filtered is false); end when there is none.
+HALVEX_API const ObjectRec* const* Settle(const ObjectRec* const* cur, const ObjectRec* const* end,
+                                          uint64_t mask, bool filtered);
+// How the database's own code binds handles to records.
+struct Access {
+  template <class T>
+  static const ObjectRec* Rec(const T& object) {
+    return object.rec_;
+  }
+  template <class T>
+  static void Bind(ContainerT<T>& handle, const ObjectRec* rec) {
+    handle.obj_.rec_ = rec;
+  }
+  template <class T>
+  static void Start(IteratorT<T>& it, const std::vector<const ObjectRec*>& list, uint64_t mask,
+                    bool filtered) {
+    it.mask_ = mask;
+    it.filtered_ = filtered;
+    it.end_ = list.data() + list.size();
+    it.cur_ = Settle(list.data(), it.end_, mask, filtered);
+    it.Load();
+  }
+};
+}  // namespace detail
+
+class IVornConstraint;
+
+// Every database object.
+class HALVEX_API IObject {
+ public:
+  Result IsValid() const;
+  Result GetIndex(Index& index) const;
+  Result GetName(String& name) const;
+
+ protected:
+  const detail::ObjectRec* rec_ = nullptr;
+  friend struct detail::Access;
+};
+
+// Objects that carry constraints, found by exact key.
+class HALVEX_API IObjectVorn : public IObject {
+ public:
+  Result GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const;
+  Result GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const;
+};
+
+// A handle on one object; starts empty.
+template <class T>
+class ContainerT {
+ public:
+  ContainerT() = default;
+  T* operator->() { return &obj_; }
+  const T* operator->() const { return &obj_; }
+  Result IsValid() const { return Result(detail::Access::Rec(obj_) != nullptr); }
+  Result Release() {
+    const bool had = detail::Access::Rec(obj_) != nullptr;
+    detail::Access::Bind(*this, nullptr);
+    return Result(had);
+  }
+
+ protected:
+  T obj_;
+  friend struct detail::Access;
+};
+
+// An enumeration: a handle on the current element plus the position.
+template <class T>
+class IteratorT : public ContainerT<T> {
+ public:
+  IteratorT() = default;
+  Result IsValid() const { return Result(cur_ != end_); }
+  IteratorT operator++(int) {
+    IteratorT old = *this;
+    if (cur_ != end_) {
+      cur_ = detail::Settle(cur_ + 1, end_, mask_, filtered_);
+      Load();
+    }
+    return old;
+  }
+
+ private:
+  friend struct detail::Access;
+  void Load() { detail::Access::Bind(*this, cur_ != end_ ? *cur_ : nullptr); }
+  const detail::ObjectRec* const* cur_ = nullptr;
+  const detail::ObjectRec* const* end_ = nullptr;
+  uint64_t mask_ = 0;
+  bool filtered_ = false;
+};
+
+// A constraint value as read by IVornConstraint::GetValue.
+struct ConstraintData {
+  int32_t Type = CT_NONE;
+  int32_t IntValue = 0;
+  double DoubleValue = 0.0;
+  String StringValue;
+  ListT<int> IntList;
+  ListT<double> DoubleList;
+  bool IsDoubleType() const { return Type == CT_DOUBLE; }
+  bool IsStringType() const { return Type == CT_TEXT; }
+};
+
+class IVornConfig;
+class IVornDesign;
+class IVornLayer;
+class IVornConstraintClass;
+class IVornNoiseRule;
+class IVornConstVar;
+class IVornScheme;
+class IVornSchemaNetClassRule;
+class IVornLayerRule;
+class IVornComp;
+class IComp;
+class IPin;
+class IVornPin;
+class IVornPhysicalNet;
+class IVornFromTo;
+class IVornElectricalNet;
+class IVornPinPair;
+class IVornDiffPair;
+
+class HALVEX_API IVornConstraint : public IObject {
+ public:
+  Result GetValue(ConstraintData& data) const;
+  Result GetValueByString(String& text, EConstraintType& type) const;
+};
+
+class HALVEX_API ISnapshot : public IObject {
+ public:
+  Result GetVornConfig(ContainerT<IVornConfig>& config, const String& name) const;
+  Result GetListTopLevelBlocks(ListT<BlockInfo>& blocks) const;
+};
+
+class HALVEX_API IVornConfig : public IObject {
+ public:
+  Result GetVornDesign(ContainerT<IVornDesign>& design) const;
+  Result GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const;
+  Result GetIterElectricalNets(IteratorT<IVornElectricalNet>& it) const;
+  Result GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const;
+  Result GetIterVornComps(IteratorT<IVornComp>& it) const;
+};
+
+class HALVEX_API IVornDesign : public IObjectVorn {
+ public:
+  Result GetIterLayers(IteratorT<IVornLayer>& it) const;
+  Result GetIterConstraintClasses(IteratorT<IVornConstraintClass>& it) const;
+  Result GetIterNoiseRules(IteratorT<IVornNoiseRule>& it) const;
+  Result GetIterConstVars(IteratorT<IVornConstVar>& it) const;
+  Result GetIterSchemes(IteratorT<IVornScheme>& it) const;
+};
+
+class HALVEX_API IVornScheme : public IObject {
+ public:
+  Result GetIterSchemaNetClassRules(IteratorT<IVornSchemaNetClassRule>& it) const;
+};
+
+class HALVEX_API IVornSchemaNetClassRule : public IObjectVorn {
+ public:
+  Result GetIterSchemeNetClassRuleChild(IteratorT<IVornSchemaNetClassRule>& it) const;
+  Result GetIterLayerRules(IteratorT<IVornLayerRule>& it) const;
+};
+
+class HALVEX_API IVornLayerRule : public IObjectVorn {
+ public:
+  Result GetLayerIndex(int& index) const;
+  Result GetParentLayer(ContainerT<IVornLayer>& layer) const;
+};
+
+class HALVEX_API IVornLayer : public IObjectVorn {
+ public:
+  Result GetType(ELayerType& type) const;
+  Result GetLayerNumber(int& number) const;
+  Result GetMetallicLayerNumber(int& number) const;
+};
+
+class HALVEX_API IVornConstraintClass : public IObjectVorn {
+ public:
+  Result GetHierarchicalName(String& name, char separator) const;
+  Result GetParentConstraintClass(ContainerT<IVornConstraintClass>& parent) const;
+  Result GetIterChildConstraintClasses(IteratorT<IVornConstraintClass>& it) const;
+};
+
+class HALVEX_API IVornNoiseRule : public IObjectVorn {};
+
+class HALVEX_API IVornConstVar : public IObject {
+ public:
+  Result GetType(EConstVarType& type) const;
+  Result GetValue(String& value) const;
+};
+
+// A logical component.
+class HALVEX_API IComp : public IObject {
+ public:
+  Result GetLabel(String& label) const;
+  Result GetAttribute(const String& name, String& value, EAttributeType type) const;
+};
+
+// A logical pin.
+class HALVEX_API IPin : public IObject {};
+
+class HALVEX_API IVornComp : public IObjectVorn {
+ public:
+  Result GetIterLogicComp(IteratorT<IComp>& it) const;
+  Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+};
+
+class HALVEX_API IVornPin : public IObjectVorn {
+ public:
+  Result GetPin(ContainerT<IPin>& logical) const;
+  Result GetVornType(EVornPinType& kind) const;
+  Result GetType(EPinType& type) const;
+  Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+  Result GetParentPin(ContainerT<IVornPin>& parent) const;
+  Result GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const;
+  Result GetParentVornComp(ContainerT<IVornComp>& component) const;
+};
+
+class HALVEX_API IVornPhysicalNet : public IObjectVorn {
+ public:
+  Result GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const;
+  Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+  Result GetIterFromTos(IteratorT<IVornFromTo>& it) const;
+  Result GetType(EPhysicalNetType& type) const;
+};
+
+class HALVEX_API IVornFromTo : public IObjectVorn {
+ public:
+  Result GetPinFrom(ContainerT<IVornPin>& pin) const;
+  Result GetPinTo(ContainerT<IVornPin>& pin) const;
+  Result GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const;
+};
+
+class HALVEX_API IVornElectricalNet : public IObjectVorn {
+ public:
+  Result GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const;
+  Result GetIterPinPairs(IteratorT<IVornPinPair>& it, BitContainerT<EPinPairType, 1> types) const;
+  Result GetParentDiffPair(ContainerT<IVornDiffPair>& pair) const;
+  Result GetConstraintClass(ContainerT<IVornConstraintClass>& cls) const;
+};
+
+class HALVEX_API IVornPinPair : public IObjectVorn {
+ public:
+  Result GetFirstPin(ContainerT<IVornPin>& pin) const;
+  Result GetSecondPin(ContainerT<IVornPin>& pin) const;
+  Result GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const;
+};
+
+class HALVEX_API IVornDiffPair : public IObjectVorn {
+ public:
+  Result GetFirstElecNet(ContainerT<IVornElectricalNet>& net) const;
+  Result GetSecondElecNet(ContainerT<IVornElectricalNet>& net) const;
+};
+
+// The connection. Not copyable; one per client.
+class HALVEX_API HalvexPI {
+ public:
+  HalvexPI();
+  ~HalvexPI();
+  HalvexPI(const HalvexPI&) = delete;
+  HalvexPI& operator=(const HalvexPI&) = delete;
+
+  // Opens the design at request.DatabasePath. On failure the previously open
+  // design, if any, stays open and LastError() tells why.
+  Result OpenHalvex(ProjectData& request);
+  Result IsOpenHalvex() const;
+  // Closes the design; every handle into it becomes invalid. False when
+  // nothing was open.
+  Result CloseHalvex();
+  // Refills snapshots (cleared first) with the design's snapshots in order.
+  Result GetListSnapshots(ListT<SnapshotInfo>& snapshots) const;
+  // The snapshot of exactly that name.
+  Result GetSnapshotByName(ContainerT<ISnapshot>& snapshot, const String& name) const;
+
+  // The reason the last OpenHalvex failed, naming the file (and for a
+  // description the offending member); empty after a successful open.
+  const std::string& LastError() const;
+
+ private:
+  std::unique_ptr<detail::Model> model_;
+  std::vector<std::unique_ptr<detail::Model>> retired_;
+  std::string last_error_;
+};
+
+}  // namespace Halvex
+
+#endif

@@ -1,0 +1,31 @@
+// Loading a design into the in-memory model.
+#ifndef HALVEX_SRC_LOADER_H
+#define HALVEX_SRC_LOADER_H
+
+#include <string>
+#include <string_view>
+
+#include "model.h"
+
+namespace Halvex {
+namespace detail {
+
+// Parses a JSON description. On failure error is "SOURCE: JSON.PATH: reason"
+// (or "SOURCE: reason" where no member is at fault) and model is unspecified.
+bool LoadDescription(std::string_view text, const std::string& source, Model& model, std::string& error);
+
+// Reads a database file, opened read-only. On failure error names the file.
+bool ReadDatabase(const std::string& path, Model& model, std::string& error);
+
+// Writes model as a new database file at path (which must not exist).
+bool WriteDatabase(const Model& model, const std::string& path, std::string& error);
+
+// Opens what path names: a database directory (design.db, else design.json),
+// a database file or a description file. Both '\' and '/' separate
+// components; a trailing separator names a directory.
+bool LoadDesign(const std::string& path, Model& model, std::string& error);
+
+}  // namespace detail
+}  // namespace Halvex
+
+#endif
