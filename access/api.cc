@@ -1,0 +1,91 @@
+#include "access/api.h"
+
+#include <cstring>
+#include <new>
+
+#include "access/project_file.h"
+#include "access/snapshot.h"
+#include "access/wrapper.h"
+#include "electrical/enet.h"
+#include "physical/component.h"
+
+namespace vorn {
+
+std::string MakeClientName(Platform& platform, int64_t seconds, const std::string& databasePath) {
+  return "GetVORNDataAPI_" + platform.FormatUtc(seconds, "%Y%m%d%H%M%S_") + databasePath;
+}
+
+std::string PathExtension(const char* path) {
+  const char* last = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/') last = p + 1;
+  const char* dot = std::strrchr(last, '.');
+  return dot != nullptr ? std::string(dot) : std::string();
+}
+
+}  // namespace vorn
+
+CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform) : m_platform(platform) {}
+
+bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
+  if (path == nullptr) return false;
+  m_dbPath = vorn::PathExtension(path) == ".prj" ? vorn::ProjectDatabaseDir(path) : std::string(path);
+  if (m_dbPath.empty()) return false;
+  m_request.Option = false;
+  m_request.DatabasePath = m_dbPath.c_str();
+  m_request.ClientName = vorn::MakeClientName(*m_platform, m_platform->UtcSeconds(), m_dbPath).c_str();
+  return static_cast<bool>(m_halvex.OpenHalvex(m_request));
+}
+
+bool CGetVORNDataAPI_Halvex::CloseDesign() {
+  if (m_halvex.IsOpenHalvex()) {
+    if (m_activeSnapshot.IsValid()) m_activeSnapshot.Release();
+    if (m_activeConfig.IsValid()) m_activeConfig.Release();
+    m_halvex.CloseHalvex();
+  }
+  delete this;
+  return true;
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterSnapShots() {
+  if (!m_halvex.IsOpenHalvex()) return nullptr;
+  m_halvex.GetListSnapshots(m_snapshots);
+  return new (std::nothrow) CHalvex_SnapShot_it(this, m_snapshots.GetIterator());
+}
+
+iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {
+  if (!m_halvex.IsOpenHalvex()) return nullptr;
+  Halvex::ContainerT<Halvex::ISnapshot> snapshot;
+  return vorn::MakeWrapper<CHalvex_SnapShot>(this, snapshot, m_halvex.GetSnapshotByName(snapshot, name));
+}
+
+bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* config) {
+  if (!m_halvex.IsOpenHalvex()) return false;
+  if (!m_halvex.GetSnapshotByName(m_activeSnapshot, snapshot)) return false;
+  return static_cast<bool>(m_activeSnapshot->GetVornConfig(m_activeConfig, config));
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterComponents() {
+  CHalvex_Component_it::DbIterator it;
+  return vorn::MakeIterator<CHalvex_Component_it>(this, it, m_activeConfig->GetIterVornComps(it));
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterENets() {
+  CHalvex_ENet_it::DbIterator it;
+  return vorn::MakeIterator<CHalvex_ENet_it>(this, it, m_activeConfig->GetIterElectricalNets(it));
+}
+
+iVORN_ENet* CGetVORNDataAPI_Halvex::FindENet(const char* name) {
+  return vorn::FindByName<CHalvex_ENet_it>(GetIterENets(), name);
+}
+
+// The object kinds below are not served yet.
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterLayers() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterPNets() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterDifPairs() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstraintClasses() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterNoiseRules() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstVariables() { return nullptr; }
+iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char*) { return nullptr; }
+iVORN_Constraint* CGetVORNDataAPI_Halvex::GetDesignConstraint(const char*) { return nullptr; }
+iVORN_NetClassRule* CGetVORNDataAPI_Halvex::FindNetClassRule(const char*) { return nullptr; }

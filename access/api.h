@@ -1,0 +1,66 @@
+// The API object: owns the connection and the selection, answers the root
+// operations.
+#ifndef VORN_ACCESS_API_H
+#define VORN_ACCESS_API_H
+
+#include <string>
+
+#include "halvex/halvex.h"
+#include "shared/platform.h"
+#include "vorn/vorn.h"
+
+namespace vorn {
+// "GetVORNDataAPI_" + the UTC time at seconds as "%Y%m%d%H%M%S_" (empty when it
+// cannot be formatted) + the database path.
+std::string MakeClientName(Platform& platform, int64_t seconds, const std::string& databasePath);
+// The extension of the path's last component ('\' or '/' separated), from its
+// last dot on; empty when it has none.
+std::string PathExtension(const char* path);
+}  // namespace vorn
+
+class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
+ public:
+  // platform supplies the clock; it must outlive this object.
+  explicit CGetVORNDataAPI_Halvex(vorn::Platform* platform = vorn::Platform::Default());
+
+  bool OpenDesign(const char* path) override;
+  bool CloseDesign() override;
+  iVORN_Iterator* GetIterSnapShots() override;
+  iVORN_SnapShot* GetSnapShotByName(const char* name) override;
+  bool SetActiveConfig(const char* snapshot, const char* config) override;
+  bool IsReservedFlag() override { return false; }
+  int GetReservedNumber() override { return 0; }
+  std::string GetReservedText(intptr_t) override { return {}; }
+  iVORN_Iterator* GetIterLayers() override;
+  iVORN_Iterator* GetIterPNets() override;
+  iVORN_Iterator* GetIterENets() override;
+  iVORN_Iterator* GetIterDifPairs() override;
+  iVORN_Iterator* GetIterComponents() override;
+  iVORN_Iterator* GetIterConstraintClasses() override;
+  iVORN_Iterator* GetIterNoiseRules() override;
+  iVORN_Iterator* GetIterConstVariables() override;
+  iVORN_Layer* FindLayer(const char* name) override;
+  iVORN_ENet* FindENet(const char* name) override;
+  iVORN_Constraint* GetDesignConstraint(const char* key) override;
+  iVORN_NetClassRule* FindNetClassRule(const char* path) override;
+
+  // For the wrappers.
+  Halvex::HalvexPI& Connection() { return m_halvex; }
+  const Halvex::ContainerT<Halvex::IVornConfig>& ActiveConfig() const { return m_activeConfig; }
+  vorn::Platform& Platform() { return *m_platform; }
+  // What the last OpenDesign put into the open request.
+  const Halvex::ProjectData& Request() const { return m_request; }
+
+ private:
+  ~CGetVORNDataAPI_Halvex() = default;  // CloseDesign is the only way out
+
+  std::string m_dbPath;
+  Halvex::HalvexPI m_halvex;
+  Halvex::ProjectData m_request;
+  Halvex::ListT<Halvex::SnapshotInfo> m_snapshots;
+  Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;
+  Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
+  vorn::Platform* m_platform;
+};
+
+#endif

@@ -1,0 +1,59 @@
+// Snapshots and their top-level blocks.
+#ifndef VORN_ACCESS_SNAPSHOT_H
+#define VORN_ACCESS_SNAPSHOT_H
+
+#include "access/wrapper.h"
+
+class CHalvex_SnapShot : public vorn::Named<vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>> {
+ public:
+  // Takes the snapshot's block list from the database (a failure leaves it empty).
+  CHalvex_SnapShot(vorn::Api* api, const Handle& handle);
+
+  iVORN_Iterator* GetIterTopBlocks() override;
+  int GetTimeStamp() override;
+
+ protected:
+  void LoadBlocks();
+
+  Halvex::ListT<Halvex::BlockInfo> m_blocks;
+};
+
+// Walks the API object's snapshot list, taking each snapshot by name.
+class CHalvex_SnapShot_it final : public iVORN_Iterator, public CHalvex_SnapShot {
+ public:
+  CHalvex_SnapShot_it(vorn::Api* api, Halvex::ListT<Halvex::SnapshotInfo>::Iterator it);
+  bool Next() override;
+  bool IsValid() override { return m_it.IsValid(); }
+
+ private:
+  void Load();
+  Halvex::ListT<Halvex::SnapshotInfo>::Iterator m_it;
+};
+
+// A top-level block is the list record its iterator stands on.
+class CHalvex_TopBlock : public iVORN_TopBlock {
+ public:
+  explicit CHalvex_TopBlock(vorn::Api* api) : m_api(api) {}
+  virtual ~CHalvex_TopBlock() = default;
+  void Release() override { delete this; }
+
+ protected:
+  vorn::Api* m_api;
+};
+
+class CHalvex_TopBlock_it final : public iVORN_Iterator, public CHalvex_TopBlock {
+ public:
+  CHalvex_TopBlock_it(vorn::Api* api, Halvex::ListT<Halvex::BlockInfo>::Iterator it)
+      : CHalvex_TopBlock(api), m_it(it) {}
+  bool Next() override {
+    m_it++;
+    return IsValid();
+  }
+  bool IsValid() override { return m_it.IsValid(); }
+  std::string GetName() override { return m_it->Name.str(); }
+
+ private:
+  Halvex::ListT<Halvex::BlockInfo>::Iterator m_it;
+};
+
+#endif
