@@ -6,8 +6,6 @@
 #include "access/project_file.h"
 #include "access/snapshot.h"
 #include "access/wrapper.h"
-#include "electrical/enet.h"
-#include "physical/component.h"
 
 namespace vorn {
 
@@ -65,27 +63,3 @@ bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* c
   return static_cast<bool>(m_activeSnapshot->GetVornConfig(m_activeConfig, config));
 }
 
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterComponents() {
-  CHalvex_Component_it::DbIterator it;
-  return vorn::MakeIterator<CHalvex_Component_it>(this, it, m_activeConfig->GetIterVornComps(it));
-}
-
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterENets() {
-  CHalvex_ENet_it::DbIterator it;
-  return vorn::MakeIterator<CHalvex_ENet_it>(this, it, m_activeConfig->GetIterElectricalNets(it));
-}
-
-iVORN_ENet* CGetVORNDataAPI_Halvex::FindENet(const char* name) {
-  return vorn::FindByName<CHalvex_ENet_it>(GetIterENets(), name);
-}
-
-// The object kinds below are not served yet.
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterLayers() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterPNets() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterDifPairs() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstraintClasses() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterNoiseRules() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstVariables() { return nullptr; }
-iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char*) { return nullptr; }
-iVORN_Constraint* CGetVORNDataAPI_Halvex::GetDesignConstraint(const char*) { return nullptr; }
-iVORN_NetClassRule* CGetVORNDataAPI_Halvex::FindNetClassRule(const char*) { return nullptr; }

@@ -48,6 +48,8 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   Halvex::HalvexPI& Connection() { return m_halvex; }
   const Halvex::ContainerT<Halvex::IVornConfig>& ActiveConfig() const { return m_activeConfig; }
   vorn::Platform& Platform() { return *m_platform; }
+  // The design of the active configuration; false when there is none.
+  bool GetDesign(Halvex::ContainerT<Halvex::IVornDesign>& design) const;
   // What the last OpenDesign put into the open request.
   const Halvex::ProjectData& Request() const { return m_request; }
 

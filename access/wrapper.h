@@ -116,6 +116,22 @@ typename W::Interface* MakeWrapper(Api* api, const typename W::Handle& handle, H
   return new (std::nothrow) W(api, handle);
 }
 
+// A new wrapper W on the object that the database operation op of object
+// leads to, or null when op fails.
+template <class W, class Db, class Op>
+typename W::Interface* Related(Api* api, const Halvex::ContainerT<Db>& object, Op op) {
+  typename W::Handle out;
+  return MakeWrapper<W>(api, out, (object.operator->()->*op)(out));
+}
+
+// The iterator face of a new It over the enumeration op of object (with its
+// filter arguments), or null when op fails.
+template <class It, class Db, class Op, class... Args>
+iVORN_Iterator* Enumerate(Api* api, const Halvex::ContainerT<Db>& object, Op op, Args... args) {
+  typename It::DbIterator it;
+  return MakeIterator<It>(api, it, (object.operator->()->*op)(it, args...));
+}
+
 // Runs an iterator up to the first element whose name is exactly name and
 // hands out its element face; releases the iterator and gives null when no
 // element matches.

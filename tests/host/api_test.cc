@@ -64,8 +64,9 @@ TEST(OpenDesign, ProjectFileExtensionIsExactAndCaseSensitive) {
     EXPECT_FALSE(api->OpenDesign(c.path)) << c.path;  // none of these exists
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), c.reachesDatabase ? 1U : 0U) << c.path;
-    if (c.reachesDatabase)
+    if (c.reachesDatabase) {
       EXPECT_NE(lines[0].find(std::string("path=") + c.path), std::string::npos) << lines[0];
+    }
   }
 }
 
@@ -117,11 +118,13 @@ TEST(CloseDesign, AlwaysTrueInEveryState) {
     iGetVORNDataAPI* api = host::Export()();
     ASSERT_NE(api, nullptr);
     const std::string path = Fixture("navigation.json");
-    if (state == kFailedOpen) EXPECT_FALSE(api->OpenDesign("/nowhere/design.json"));
-    if (state >= kOpen) EXPECT_TRUE(api->OpenDesign(path.c_str()));
-    if (state == kSelected) EXPECT_TRUE(api->SetActiveConfig("S1", "C1"));
-    if (state == kFailedSelect) EXPECT_FALSE(api->SetActiveConfig("S1", "missing"));
-    if (state == kReopened) EXPECT_TRUE(api->OpenDesign(path.c_str()));
+    bool ok = true;
+    if (state == kFailedOpen) ok = !api->OpenDesign("/nowhere/design.json");
+    if (state >= kOpen) ok = api->OpenDesign(path.c_str());
+    if (state == kSelected) ok = ok && api->SetActiveConfig("S1", "C1");
+    if (state == kFailedSelect) ok = ok && !api->SetActiveConfig("S1", "missing");
+    if (state == kReopened) ok = ok && api->OpenDesign(path.c_str());
+    EXPECT_TRUE(ok) << "state " << state;
     EXPECT_TRUE(api->CloseDesign()) << "state " << state;
   }
 }

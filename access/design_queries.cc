@@ -1,0 +1,108 @@
+// The design-level enumerations and lookups; each starts from the active
+// configuration and asks the database again.
+#include "access/api.h"
+#include "access/path_names.h"
+#include "access/wrapper.h"
+#include "electrical/constraint.h"
+#include "electrical/constraint_class.h"
+#include "electrical/enet.h"
+#include "electrical/net_class_rule.h"
+#include "electrical/pairs.h"
+#include "physical/component.h"
+#include "physical/pnet.h"
+#include "stackup/layer.h"
+
+using Halvex::IVornConfig;
+using Halvex::IVornDesign;
+
+bool CGetVORNDataAPI_Halvex::GetDesign(Halvex::ContainerT<IVornDesign>& design) const {
+  return static_cast<bool>(m_activeConfig->GetVornDesign(design));
+}
+
+namespace {
+
+// An enumeration of the active configuration's design.
+template <class It, class Op>
+iVORN_Iterator* DesignEnumeration(CGetVORNDataAPI_Halvex* api, Op op) {
+  Halvex::ContainerT<IVornDesign> design;
+  if (!api->GetDesign(design)) return nullptr;
+  return vorn::Enumerate<It>(api, design, op);
+}
+
+bool NameIs(const Halvex::IObject& object, const char* name) {
+  Halvex::String text;
+  return object.GetName(text) && text == name;
+}
+
+}  // namespace
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterLayers() {
+  return DesignEnumeration<CHalvex_Layer_it>(this, &IVornDesign::GetIterLayers);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterPNets() {
+  return vorn::Enumerate<CHalvex_PNet_it>(this, m_activeConfig, &IVornConfig::GetIterPhysicalNets);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterENets() {
+  return vorn::Enumerate<CHalvex_ENet_it>(this, m_activeConfig, &IVornConfig::GetIterElectricalNets);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterDifPairs() {
+  return vorn::Enumerate<CHalvex_DifPair_it>(this, m_activeConfig, &IVornConfig::GetIterDiffPairs);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterComponents() {
+  return vorn::Enumerate<CHalvex_Component_it>(this, m_activeConfig, &IVornConfig::GetIterVornComps);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstraintClasses() {
+  return DesignEnumeration<CHalvex_ConstraintClass_it>(this, &IVornDesign::GetIterConstraintClasses);
+}
+
+// Noise rules and constant variables are not served yet.
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterNoiseRules() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstVariables() { return nullptr; }
+
+iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char* name) {
+  if (name == nullptr || *name == '\0') return nullptr;
+  return vorn::FindByName<CHalvex_Layer_it>(GetIterLayers(), name);
+}
+
+iVORN_ENet* CGetVORNDataAPI_Halvex::FindENet(const char* name) {
+  return vorn::FindByName<CHalvex_ENet_it>(GetIterENets(), name);
+}
+
+iVORN_Constraint* CGetVORNDataAPI_Halvex::GetDesignConstraint(const char* key) {
+  Halvex::ContainerT<IVornDesign> design;
+  if (!GetDesign(design)) return nullptr;
+  return vorn::ConstraintOf(this, design, key);
+}
+
+// The deepest rule of the master scheme that the path's names reach in
+// order: a name that matches nothing is passed over, and until a top-level
+// rule has matched each name is sought among the top-level rules.
+iVORN_NetClassRule* CGetVORNDataAPI_Halvex::FindNetClassRule(const char* path) {
+  Halvex::ContainerT<IVornDesign> design;
+  if (!GetDesign(design)) return nullptr;
+  Halvex::IteratorT<Halvex::IVornScheme> scheme;
+  if (!design->GetIterSchemes(scheme)) return nullptr;
+  while (scheme->IsValid() && !NameIs(*scheme.operator->(), "(Master)")) scheme++;
+  if (!scheme->IsValid()) return nullptr;
+
+  using Rules = Halvex::IteratorT<Halvex::IVornSchemaNetClassRule>;
+  Rules rule;
+  for (const std::string& name : vorn::SplitPath(path)) {
+    if (!rule.IsValid()) {
+      if (!scheme->GetIterSchemaNetClassRules(rule)) return nullptr;
+      while (rule->IsValid() && !NameIs(*rule.operator->(), name.c_str())) rule++;
+    } else {
+      Rules child;
+      if (!rule->GetIterSchemeNetClassRuleChild(child)) continue;
+      while (child->IsValid() && !NameIs(*child.operator->(), name.c_str())) child++;
+      if (child->IsValid()) rule = child;
+    }
+  }
+  if (!rule->IsValid()) return nullptr;
+  return new (std::nothrow) CHalvex_NetClassRule(this, rule, path);
+}

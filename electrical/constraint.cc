@@ -1,0 +1,48 @@
+#include "electrical/constraint.h"
+
+#include <cstdlib>
+
+std::string CHalvex_Constraint::GetValueText() {
+  Halvex::String text;
+  Halvex::EConstraintType type = Halvex::CT_NONE;
+  m_handle->GetValueByString(text, type);
+  return text.str();
+}
+
+double CHalvex_Constraint::GetValueDouble() {
+  Halvex::ConstraintData data;
+  m_handle->GetValue(data);
+  return data.DoubleValue;
+}
+
+int CHalvex_Constraint::GetValueInt() {
+  Halvex::ConstraintData data;
+  m_handle->GetValue(data);
+  return data.IntValue;
+}
+
+void CHalvex_Constraint::AppendValues(std::vector<double>& values) {
+  Halvex::ConstraintData data;
+  m_handle->GetValue(data);
+  switch (data.Type) {
+    case Halvex::CT_INTEGER:
+      values.push_back(static_cast<double>(data.IntValue));
+      break;
+    case Halvex::CT_DOUBLE:
+      values.push_back(data.DoubleValue);
+      break;
+    case Halvex::CT_TEXT: {
+      const std::string text = GetValueText();
+      if (!text.empty()) values.push_back(std::atof(text.c_str()));
+      break;
+    }
+    case Halvex::CT_INTEGER_LIST:
+      for (auto it = data.IntList.GetIterator(); it.IsValid(); it++) values.push_back(static_cast<double>(*it));
+      break;
+    case Halvex::CT_DOUBLE_LIST:
+      for (auto it = data.DoubleList.GetIterator(); it.IsValid(); it++) values.push_back(*it);
+      break;
+    default:  // no value, or one of a kind not read
+      break;
+  }
+}

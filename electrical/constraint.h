@@ -1,0 +1,50 @@
+// The constraint object, and the one way every object kind hands out a
+// constraint by key and reads a key's value.
+#ifndef VORN_ELECTRICAL_CONSTRAINT_H
+#define VORN_ELECTRICAL_CONSTRAINT_H
+
+#include <string>
+#include <vector>
+
+#include "access/wrapper.h"
+
+class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>> {
+ public:
+  using Named::Named;
+  std::string GetValueText() override;
+  double GetValueDouble() override;
+  int GetValueInt() override;
+  void AppendValues(std::vector<double>& values) override;
+};
+
+namespace vorn {
+
+// A new constraint of the object's with that key, or null.
+template <class Db>
+iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  return MakeWrapper<CHalvex_Constraint>(api, constraint, object->GetConstraint(constraint, Halvex::String(key)));
+}
+
+// GetConstraint(key) for every object kind that carries constraints.
+template <class Base>
+class WithConstraints : public Base {
+ public:
+  using Base::Base;
+  iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
+};
+
+// A key's value read as text: the constraint's GetValueText, empty when the
+// object has no such constraint.
+template <class Db>
+std::string ConstraintText(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
+  iVORN_Constraint* c = ConstraintOf(api, object, key);
+  if (c == nullptr) return {};
+  std::string text = c->GetValueText();
+  c->Release();
+  return text;
+}
+
+}  // namespace vorn
+
+#endif

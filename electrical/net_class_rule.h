@@ -1,0 +1,28 @@
+// Net class rules of the master scheme.
+#ifndef VORN_ELECTRICAL_NET_CLASS_RULE_H
+#define VORN_ELECTRICAL_NET_CLASS_RULE_H
+
+#include <string>
+
+#include "electrical/constraint.h"
+
+class CHalvex_NetClassRule
+    : public vorn::WithConstraints<vorn::Wrapper<iVORN_NetClassRule, Halvex::IVornSchemaNetClassRule>> {
+ public:
+  // path is the text the rule was found by; GetName reports it.
+  CHalvex_NetClassRule(vorn::Api* api, const Handle& handle, std::string path)
+      : WithConstraints(api, handle), m_path(std::move(path)) {}
+  std::string GetName() override { return m_path; }
+  iVORN_Iterator* GetIterLayerRules() override;
+
+ private:
+  std::string m_path;
+};
+
+namespace vorn {
+// The rule that a net's "PCLASS" constraint names (null: the "(Default)"
+// rule); takes and releases the constraint.
+iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass);
+}  // namespace vorn
+
+#endif

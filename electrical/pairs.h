@@ -1,0 +1,28 @@
+// Pin pairs and differential pairs.
+#ifndef VORN_ELECTRICAL_PAIRS_H
+#define VORN_ELECTRICAL_PAIRS_H
+
+#include "electrical/constraint.h"
+
+class CHalvex_PinPair
+    : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_PinPair, Halvex::IVornPinPair>>> {
+ public:
+  using WithConstraints::WithConstraints;
+  iVORN_Pin* GetFirstPin() override;
+  iVORN_Pin* GetSecondPin() override;
+  iVORN_ENet* GetParentENet() override;
+};
+
+using CHalvex_PinPair_it = vorn::IteratorOf<CHalvex_PinPair>;
+
+class CHalvex_DifPair
+    : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_DifPair, Halvex::IVornDiffPair>>> {
+ public:
+  using WithConstraints::WithConstraints;
+  iVORN_ENet* GetFirstENet() override;
+  iVORN_ENet* GetSecondENet() override;
+};
+
+using CHalvex_DifPair_it = vorn::IteratorOf<CHalvex_DifPair>;
+
+#endif

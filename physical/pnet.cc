@@ -1,0 +1,72 @@
+#include "physical/pnet.h"
+
+#include "access/api.h"
+#include "electrical/enet.h"
+#include "electrical/key_tables.h"
+#include "electrical/net_class_rule.h"
+#include "electrical/word_lists.h"
+#include "physical/pin.h"
+
+using Halvex::IVornPhysicalNet;
+
+namespace {
+
+// Codes of the order-type words, in the order the words are tried.
+constexpr int kOrderTypeCodes[] = {0, 0, 2, 3, 4, 1, 0};
+static_assert(sizeof kOrderTypeCodes / sizeof kOrderTypeCodes[0] == sizeof vorn::kOrderTypes / sizeof vorn::kOrderTypes[0],
+              "one code per order-type word");
+
+Halvex::BitContainerT<Halvex::EVornPinType> AllPinKinds() {
+  Halvex::BitContainerT<Halvex::EVornPinType> kinds;
+  for (int kind = 0; kind <= 10; ++kind) kinds |= static_cast<Halvex::EVornPinType>(kind);
+  return kinds;
+}
+
+}  // namespace
+
+int OrderTypeCode(const std::string& word) {
+  for (size_t i = 0; i < sizeof kOrderTypeCodes / sizeof kOrderTypeCodes[0]; ++i)
+    if (word == vorn::kOrderTypes[i]) return kOrderTypeCodes[i];
+  return 0;
+}
+
+iVORN_ENet* CHalvex_PNet::GetParentENet() {
+  return vorn::Related<CHalvex_ENet>(m_api, m_handle, &IVornPhysicalNet::GetParentElectricalNet);
+}
+
+iVORN_Iterator* CHalvex_PNet::GetIterPins() {
+  return vorn::Enumerate<CHalvex_Pin_it>(m_api, m_handle, &IVornPhysicalNet::GetIterPins,
+                                         Halvex::BitContainerT<Halvex::EVornPinType>(Halvex::VORN_PIN_COMPONENT));
+}
+
+iVORN_Iterator* CHalvex_PNet::GetIterAllPins() {
+  return vorn::Enumerate<CHalvex_Pin_it>(m_api, m_handle, &IVornPhysicalNet::GetIterPins, AllPinKinds());
+}
+
+int CHalvex_PNet::GetOrderType() {
+  iVORN_Constraint* c = GetConstraint(vorn::key::ORDER_TYPE);
+  if (c == nullptr) return 0;
+  const std::string word = c->GetValueText();
+  c->Release();
+  return OrderTypeCode(word);
+}
+
+// From-tos are not served yet.
+iVORN_Iterator* CHalvex_PNet::GetIterFromTos() { return nullptr; }
+
+bool CHalvex_PNet::IsNetType1() {
+  Halvex::EPhysicalNetType type = Halvex::PNET_SIGNAL;
+  return m_handle->GetType(type) && type == Halvex::PNET_SUPPLY;
+}
+
+double CHalvex_PNet::GetSupplyVoltage() {
+  Halvex::ContainerT<Halvex::IVornConstraint> c;
+  if (!m_handle->GetConstraint(c, Halvex::String(vorn::key::SUPPLY_VOLTAGE))) return 0.0;
+  Halvex::ConstraintData data;
+  if (!c->GetValue(data)) return 0.0;
+  return data.DoubleValue;
+}
+
+iVORN_NetClassRule* CHalvex_PNet::GetNetClassRule() {
+  return vorn::RuleNamedBy(m_api, GetConstraint(vorn::key::PNET_PCLASS));
+}
