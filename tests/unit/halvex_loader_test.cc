@@ -1,0 +1,851 @@
+// The design loaders: description validation, the model it builds, the
+// database round trip, damaged files, path handling and import.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "constraint_value.h"
+#include "halvex/halvex.h"
+#include "halvex/import.h"
+#include "loader.h"
+#include "model.h"
+
+namespace Halvex {
+namespace detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<unsigned> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("halvex_loader_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string str() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* msg = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+  EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (msg ? msg : "");
+  sqlite3_free(msg);
+  sqlite3_close(db);
+}
+
+// One configuration "C" of snapshot "S" with the given members.
+std::string InConfig(const std::string& members) {
+  return R"({"halvex": 1, "snapshots": [{"name": "S", "configs": [{"name": "C", )" + members + "}]}]}";
+}
+
+const char* const kCfg = "src.json: snapshots[0].configs[0].";
+
+// Every field of the model, references as store positions, so two models can
+// be compared as text.
+class Dump {
+ public:
+  explicit Dump(const Model& m) {
+    out_ << "fail=" << m.fail << "\n";
+    for (const ObjectRec* s : m.snapshotList) out_ << "list " << Name(*s) << "\n";
+    for (const auto& s : m.snapshots) {
+      out_ << "snapshot";
+      Obj(*s);
+      for (const auto& b : s->blocks) out_ << " block=" << b;
+      out_ << "\n";
+      for (const auto& c : s->configs) Config(*c);
+    }
+  }
+  std::string str() const { return out_.str(); }
+
+ private:
+  static std::string Name(const ObjectRec& r) { return r.hasName ? "'" + r.name + "'" : "<none>"; }
+  template <class Store>
+  void Label(const Store& store, const std::string& prefix) {
+    size_t i = 0;
+    for (const auto& r : store) labels_[&r] = prefix + std::to_string(i++);
+  }
+  std::string Ref(const ObjectRec* r) const {
+    if (r == nullptr) return "null";
+    const auto it = labels_.find(r);
+    return it == labels_.end() ? "FOREIGN" : it->second;
+  }
+  void List(const char* what, const RecList& list) {
+    out_ << " " << what << "=[";
+    for (const ObjectRec* r : list) out_ << Ref(r) << " ";
+    out_ << "]";
+  }
+  void Obj(const ObjectRec& r) {
+    out_ << " kind=" << static_cast<int>(r.kind) << " name=" << Name(r) << " index=" << r.index
+         << " filter=" << r.filterKey << " fail=" << r.fail;
+    for (const ConstraintRec& c : r.constraints) {
+      out_ << "\n    c " << Name(c) << " index=" << c.index << " fail=" << c.fail << " kind=" << static_cast<int>(c.kind)
+           << " code=" << c.code << " i=" << c.intValue << " d=" << std::hexfloat << c.doubleValue
+           << std::defaultfloat << " t='" << c.text << "' ints=";
+      for (int v : c.ints) out_ << v << ",";
+      out_ << " doubles=" << std::hexfloat;
+      for (double v : c.doubles) out_ << v << ",";
+      out_ << std::defaultfloat << " r=" << c.hasRendering << "'" << c.rendering << "'";
+    }
+  }
+  template <class Store, class F>
+  void Each(const char* what, const Store& store, F fields) {
+    for (const auto& r : store) {
+      out_ << "  " << what << " " << Ref(&r);
+      Obj(r);
+      fields(r);
+      out_ << "\n";
+    }
+  }
+  void Config(const ConfigRec& c) {
+    labels_.clear();
+    Label(c.layerStore, "layer");
+    Label(c.classStore, "class");
+    Label(c.schemeStore, "scheme");
+    Label(c.ruleStore, "rule");
+    Label(c.layerRuleStore, "lrule");
+    Label(c.noiseRuleStore, "noise");
+    Label(c.constVarStore, "var");
+    Label(c.compStore, "comp");
+    Label(c.logicalCompStore, "lcomp");
+    Label(c.logicalPinStore, "lpin");
+    Label(c.pinStore, "pin");
+    Label(c.pnetStore, "pnet");
+    Label(c.fromToStore, "fromto");
+    Label(c.enetStore, "enet");
+    Label(c.pinPairStore, "pair");
+    Label(c.diffPairStore, "diff");
+    out_ << " config";
+    Obj(c);
+    List("comps", c.components);
+    List("pins", c.pins);
+    List("pnets", c.pnets);
+    List("enets", c.enets);
+    List("diffs", c.diffPairs);
+    out_ << "\n  design";
+    Obj(c.design);
+    List("layers", c.design.layers);
+    List("classes", c.design.classes);
+    List("schemes", c.design.schemes);
+    List("noise", c.design.noiseRules);
+    List("vars", c.design.constVars);
+    out_ << "\n";
+    Each("layer", c.layerStore, [&](const LayerRec& r) { out_ << " t=" << r.type << " n=" << r.number << " m=" << r.metallic; });
+    Each("class", c.classStore, [&](const ClassRec& r) {
+      out_ << " parent=" << Ref(r.parent);
+      List("children", r.children);
+    });
+    Each("scheme", c.schemeStore, [&](const SchemeRec& r) { List("rules", r.rules); });
+    Each("rule", c.ruleStore, [&](const RuleRec& r) {
+      List("children", r.children);
+      List("lrules", r.layerRules);
+    });
+    Each("lrule", c.layerRuleStore, [&](const LayerRuleRec& r) { out_ << " layer=" << Ref(r.layer) << " li=" << r.layerIndex; });
+    Each("noise", c.noiseRuleStore, [&](const NoiseRuleRec&) {});
+    Each("var", c.constVarStore, [&](const ConstVarRec& r) { out_ << " t=" << r.type << " v='" << r.value << "'"; });
+    Each("comp", c.compStore, [&](const CompRec& r) {
+      List("logical", r.logical);
+      List("pins", r.pins);
+    });
+    Each("lcomp", c.logicalCompStore, [&](const LogicalCompRec& r) {
+      out_ << " label=" << r.hasLabel << "'" << r.label << "'";
+      for (const AttributeRec& a : r.attributes) out_ << " attr '" << a.name << "' " << a.type << " '" << a.value << "'";
+    });
+    Each("lpin", c.logicalPinStore, [&](const ObjectRec&) {});
+    Each("pin", c.pinStore, [&](const PinRec& r) {
+      out_ << " t=" << r.type << " logical=" << Ref(r.logical) << " parent=" << Ref(r.parent)
+           << " comp=" << Ref(r.component) << " pnet=" << Ref(r.pnet);
+      List("children", r.children);
+    });
+    Each("pnet", c.pnetStore, [&](const PNetRec& r) {
+      out_ << " t=" << r.type << " enet=" << Ref(r.enet);
+      List("pins", r.pins);
+      List("fromtos", r.fromTos);
+    });
+    Each("fromto", c.fromToStore, [&](const FromToRec& r) {
+      out_ << " from=" << Ref(r.from) << " to=" << Ref(r.to) << " pnet=" << Ref(r.pnet);
+    });
+    Each("enet", c.enetStore, [&](const ENetRec& r) {
+      out_ << " class=" << Ref(r.cls) << " diff=" << Ref(r.diffPair);
+      List("pnets", r.pnets);
+      List("pairs", r.pinPairs);
+    });
+    Each("pair", c.pinPairStore, [&](const PinPairRec& r) {
+      out_ << " first=" << Ref(r.first) << " second=" << Ref(r.second) << " enet=" << Ref(r.enet);
+    });
+    Each("diff", c.diffPairStore, [&](const DiffPairRec& r) {
+      out_ << " first=" << Ref(r.first) << " second=" << Ref(r.second);
+    });
+  }
+
+  std::ostringstream out_;
+  std::map<const ObjectRec*, std::string> labels_;
+};
+
+// A design that uses every kind of record and reference.
+const char* const kRich = R"json({
+  "halvex": 1,
+  "fail": ["GetListSnapshots"],
+  "snapshots": [
+    {"name": "Rev A", "blocks": ["TOP", "IO"], "configs": [
+      {"name": "Default",
+       "design": {
+         "constraints": {"DSN_DISCRETES": "RESISTOR=R,RN;CAPACITOR=C", "DSN_MAXENETS": 12},
+         "layers": [
+           {"name": "TOP", "type": 0, "number": 1, "metallic": 1, "constraints": {"HEIGHT": 35000}},
+           {"name": "D1", "type": 1, "number": 2},
+           {"name": "TOP", "number": 9}
+         ],
+         "constraint_classes": [
+           {"name": "A", "children": [{"name": "B", "fail": ["GetHierarchicalName"], "constraints": {"Z": 1}}]},
+           {"name": "B"}
+         ],
+         "schemes": [{"name": "(Master)", "rules": [
+           {"name": "R", "constraints": {"W": 5},
+            "layer_rules": [{"layer": "TOP", "layer_index": 1, "constraints": {"G": 0.5}}, {"layer_index": 2}],
+            "children": [{"name": "R.1", "children": [{"name": "R.1.1"}]}]},
+           {"name": "S"}]}],
+         "noise_rules": [{"constraints": {"PR_FROM_OBJ": "N1", "PR_TO_OBJ": "N2"}}],
+         "const_vars": [{"name": "VMAX", "value": "3.3"}, {"name": "T", "type": 1, "value": "x", "index": 40}]
+       },
+       "components": [
+         {"name": "R1", "index": 3,
+          "logical": [{"label": "R1", "attributes": {"Part Number": "RESISTOR", "Pkg": {"type": 5, "value": "0402"}}},
+                      {"fail": ["GetLabel"]}],
+          "constraints": {"VALUE": 4700, "SIM_MIN_DELAY": [1, 2.5], "PLANE_NETS": "GND",
+                          "O": {"type": 3, "value": "x", "text": "shown", "fail": ["GetValue"]}},
+          "pins": [{"name": "1", "index": 7, "type": 9}, {"name": "2", "logical": "B"}]},
+         {"name": "U1", "pins": [{"name": "5"}, {"name": "6", "id": "U1-six", "parent": "U1.5", "kind": 5}]}
+       ],
+       "pins": [{"name": "TP1", "kind": 1, "parent": "U1.5", "constraints": {"L": [1, 2]}},
+                {"id": "V1", "kind": 2, "fail": ["GetParentPhysicalNet"]}],
+       "enets": [{"name": "CLK", "class": "A/B", "constraints": {"E": {"type": 0}},
+                  "pin_pairs": [{"name": "pp", "type": 1, "first": "R1.1", "second": "U1.5"}, {"second": "V1"}]},
+                 {"name": "CLK_N", "id": "clkn", "class": "B"},
+                 {"name": "GND"}],
+       "pnets": [{"name": "N1", "enet": "CLK", "pins": ["R1.2", "U1.5"],
+                  "fromtos": [{"name": "ft", "from": "R1.2", "to": "U1.5", "constraints": {"F": -1e-09}}]},
+                 {"name": "N2", "type": 1, "enet": "CLK", "pins": ["TP1", "U1-six"]},
+                 {"name": "N3", "enet": "clkn", "pins": ["V1"], "fromtos": [{}]},
+                 {"name": ""}],
+       "diff_pairs": [{"name": "DP", "first": "CLK", "second": "clkn", "index": 0}]
+      },
+      {"name": "Alt"}
+    ]},
+    {"name": "Rev B", "fail": ["IsValid"]}
+  ]
+})json";
+
+Model MustLoad(const std::string& text) {
+  Model m;
+  std::string error;
+  EXPECT_TRUE(LoadDescription(text, "src.json", m, error)) << error;
+  return m;
+}
+
+// --- Malformed descriptions ---------------------------------------------------
+
+struct BadCase {
+  const char* name;
+  std::string text;
+  std::string message;  // a substring of the error
+};
+
+TEST(HalvexDescription, MalformedDescriptionsNameTheirFault) {
+  const std::string c = kCfg;
+  const std::string comp = R"("components": [{"name": "R1", "pins": [{"name": "1"}, {"name": "2"}]}], )";
+  const BadCase cases[] = {
+      {"truncated JSON", R"({"halvex": 1,)", "src.json: invalid JSON at line 1, column 14"},
+      {"JSON error on a later line", "{\n  \"halvex\": 1\n  \"snapshots\": []\n}", "src.json: invalid JSON at line 3, column "},
+      {"not an object", "[]", "src.json: expected an object, found array"},
+      {"missing halvex", "{}", "src.json: halvex: required member is missing"},
+      {"wrong version", R"({"halvex": 2})", "src.json: halvex: unsupported format version 2"},
+      {"version as text", R"({"halvex": "1"})", "src.json: halvex: expected the format version 1, found string"},
+      {"unknown top member", R"({"halvex": 1, "snapshot": []})", "src.json: snapshot: unknown member"},
+      {"duplicate member", R"({"halvex": 1, "halvex": 1})", "src.json: halvex: member appears more than once"},
+      {"duplicate nested member", InConfig(R"("components": [{"name": "R1", "name": "R2"}])"),
+       c + "components[0].name: member appears more than once"},
+      {"unknown nested member", InConfig(R"("components": [{"nmae": "R1"}])"), c + "components[0].nmae: unknown member"},
+      {"unknown member in object form", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 1, "valeu": 1}}}])"),
+       c + "pins[0].constraints.K.valeu: unknown member"},
+      {"wrong type of kind", InConfig(R"("pins": [{"name": "P", "kind": "0"}])"),
+       c + "pins[0].kind: expected a whole number, found string"},
+      {"fractional kind", InConfig(R"("pins": [{"name": "P", "kind": 1.5}])"), c + "pins[0].kind: expected a whole number"},
+      {"name not text", InConfig(R"("enets": [{"name": 5}])"), c + "enets[0].name: expected text, found number"},
+      {"list not an array", InConfig(R"("pnets": {})"), c + "pnets: expected an array, found object"},
+      {"negative index", InConfig(R"("pnets": [{"index": -1}])"), c + "pnets[0].index: number out of range"},
+      {"unknown fail operation", R"({"halvex": 1, "fail": ["GetNmae"]})",
+       "src.json: fail[0]: unknown database operation \"GetNmae\""},
+      {"unknown fail operation in a constraint",
+       InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 0, "fail": ["Nope"]}}}])"),
+       c + "pins[0].constraints.K.fail[0]: unknown database operation \"Nope\""},
+      {"duplicate snapshot name", R"({"halvex": 1, "snapshots": [{"name": "S"}, {"name": "S"}]})",
+       "src.json: snapshots[1].name: duplicate snapshot name \"S\""},
+      {"duplicate configuration name", R"({"halvex": 1, "snapshots": [{"configs": [{"name": "C"}, {"name": "C"}]}]})",
+       "src.json: snapshots[0].configs[1].name: duplicate configuration name \"C\""},
+      {"duplicate component id", InConfig(R"("components": [{"name": "R1"}, {"name": "R1"}])"),
+       c + "components[1].name: duplicate component id \"R1\""},
+      {"duplicate own pin", InConfig(R"("pins": [{"name": "TP"}, {"name": "TP"}])"), c + "pins[1].name: duplicate pin id \"TP\""},
+      {"explicit id clashes with a default id", InConfig(comp + R"("pins": [{"id": "R1.2"}])"),
+       c + "pins[0].id: duplicate pin id \"R1.2\""},
+      {"duplicate electrical net", InConfig(R"("enets": [{"name": "A"}, {"id": "A"}])"),
+       c + "enets[1].id: duplicate electrical net id \"A\""},
+      {"duplicate physical net", InConfig(R"("pnets": [{"name": "A"}, {"name": "A"}])"),
+       c + "pnets[1].name: duplicate physical net id \"A\""},
+      {"duplicate differential pair", InConfig(R"("diff_pairs": [{"name": "A"}, {"name": "A"}])"),
+       c + "diff_pairs[1].name: duplicate differential pair id \"A\""},
+      {"missing electrical net", InConfig(R"("pnets": [{"name": "N"}, {"name": "N2"}, {"name": "N3"}, {"enet": "CLK"}])"),
+       c + "pnets[3].enet: no electrical net \"CLK\""},
+      {"component pin known by its default id only", InConfig(comp + R"("pnets": [{"pins": ["R1.1", "1"]}])"),
+       c + "pnets[0].pins[1]: no pin \"1\""},
+      {"missing from pin", InConfig(comp + R"("pnets": [{"fromtos": [{"from": "R1.1", "to": "R1.3"}]}])"),
+       c + "pnets[0].fromtos[0].to: no pin \"R1.3\""},
+      {"missing pin pair pin", InConfig(comp + R"("enets": [{"pin_pairs": [{"first": "X"}]}])"),
+       c + "enets[0].pin_pairs[0].first: no pin \"X\""},
+      {"missing diff pair net", InConfig(R"("enets": [{"name": "P"}], "diff_pairs": [{"first": "P", "second": "Q"}])"),
+       c + "diff_pairs[0].second: no electrical net \"Q\""},
+      {"missing parent pin", InConfig(R"("pins": [{"name": "A", "parent": "B"}])"), c + "pins[0].parent: no pin \"B\""},
+      {"parent cycle", InConfig(R"("pins": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}])"),
+       "parents form a cycle"},
+      {"own parent", InConfig(R"("pins": [{"name": "A", "parent": "A"}])"), c + "pins[0].parent: pin parents form a cycle"},
+      {"missing class path", InConfig(R"("design": {"constraint_classes": [{"name": "A", "children": [{"name": "B"}]}]},
+                                      "enets": [{"class": "A/C"}])"),
+       c + "enets[0].class: no constraint class \"A/C\""},
+      {"class path is from the top", InConfig(R"("design": {"constraint_classes": [{"name": "A", "children": [{"name": "B"}]}]},
+                                              "enets": [{"class": "B"}])"),
+       c + "enets[0].class: no constraint class \"B\""},
+      {"missing layer", InConfig(R"("design": {"layers": [{"name": "TOP"}],
+                                  "schemes": [{"rules": [{"layer_rules": [{"layer": "BOT"}]}]}]})"),
+       c + "design.schemes[0].rules[0].layer_rules[0].layer: no layer \"BOT\""},
+      {"pin in two physical nets", InConfig(comp + R"("pnets": [{"name": "N1", "pins": ["R1.1"]}, {"pins": ["R1.2", "R1.1"]}])"),
+       c + "pnets[1].pins[1]: pin \"R1.1\" is already in physical net \"N1\""},
+      {"pin twice in one net", InConfig(comp + R"("pnets": [{"pins": ["R1.1", "R1.1"]}])"),
+       c + "pnets[0].pins[1]: pin \"R1.1\" is already in this physical net"},
+      {"net in two differential pairs",
+       InConfig(R"("enets": [{"name": "P"}, {"name": "N"}, {"name": "M"}],
+                   "diff_pairs": [{"name": "D1", "first": "P", "second": "N"}, {"first": "M", "second": "N"}])"),
+       c + "diff_pairs[1].second: electrical net \"N\" is already in differential pair \"D1\""},
+      {"text for a double key", InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": "thick"}}])"),
+       c + "pins[0].constraints.HEIGHT: HEIGHT takes a double, found string"},
+      {"fraction for an integer key", InConfig(R"("design": {"constraints": {"DSN_MAXENETS": 1.5}})"),
+       c + "design.constraints.DSN_MAXENETS: DSN_MAXENETS takes an integer"},
+      {"array for a text key", InConfig(R"("components": [{"constraints": {"VALUE": [1]}}])"),
+       c + "components[0].constraints.VALUE: VALUE takes text, found array"},
+      {"text in a double-list key", InConfig(R"("enets": [{"constraints": {"SIM_MIN_DELAY": [1, "x"]}}])"),
+       c + "enets[0].constraints.SIM_MIN_DELAY[1]: SIM_MIN_DELAY takes a double list, found string"},
+      {"number for an other key", InConfig(R"("design": {"layers": [{"constraints": {"PLANE_NETS": 3}}]})"),
+       c + "design.layers[0].constraints.PLANE_NETS: PLANE_NETS takes an other value, found number"},
+      {"boolean for an unknown key", InConfig(R"("pins": [{"name": "P", "constraints": {"X": true}}])"),
+       c + "pins[0].constraints.X: a constraint value is"},
+      {"text in an array for an unknown key", InConfig(R"("pins": [{"name": "P", "constraints": {"X": [1, "a"]}}])"),
+       c + "pins[0].constraints.X[1]: expected a number, found string"},
+      {"integer beyond 32 bits", InConfig(R"("pins": [{"name": "P", "constraints": {"X": 3000000000}}])"),
+       c + "pins[0].constraints.X: number out of range"},
+      {"constraints not an object", InConfig(R"("pins": [{"name": "P", "constraints": []}])"),
+       c + "pins[0].constraints: expected an object, found array"},
+      {"object form type out of range", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 7}}}])"),
+       c + "pins[0].constraints.K.type: value-type code must be 0 to 6, found 7"},
+      {"object form without type", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"value": 1}}}])"),
+       c + "pins[0].constraints.K.type: required member is missing"},
+      {"object form without value", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 2}}}])"),
+       c + "pins[0].constraints.K.value: required member is missing"},
+      {"object form value of the wrong type", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 4, "value": [1.5]}}}])"),
+       c + "pins[0].constraints.K.value[0]: K takes an integer list"},
+      {"object form code 0 with a value", InConfig(R"("pins": [{"name": "P", "constraints": {"K": {"type": 0, "value": 1}}}])"),
+       c + "pins[0].constraints.K.value: a value of type 0 has no value"},
+      {"key needing quotes in the path", InConfig(R"("pins": [{"name": "P", "constraints": {"A B": null}}])"),
+       c + "pins[0].constraints[\"A B\"]: a constraint value is"},
+      {"attribute not text", InConfig(R"("components": [{"logical": [{"attributes": {"Part": 5}}]}])"),
+       c + "components[0].logical[0].attributes.Part: expected text, found number"},
+      {"constraints on an object without them", InConfig(R"("design": {"const_vars": [{"constraints": {}}]})"),
+       c + "design.const_vars[0].constraints: unknown member"},
+  };
+  for (const BadCase& bad : cases) {
+    Model m;
+    std::string error;
+    EXPECT_FALSE(LoadDescription(bad.text, "src.json", m, error)) << bad.name;
+    EXPECT_NE(error.find(bad.message), std::string::npos)
+        << bad.name << "\n  expected: " << bad.message << "\n  got:      " << error;
+  }
+}
+
+// --- The model a valid description builds --------------------------------------
+
+TEST(HalvexDescription, BuildsRecordsReferencesAndDefaults) {
+  const Model m = MustLoad(kRich);
+  EXPECT_EQ(m.fail, OpBit(Op::GetListSnapshots));
+  ASSERT_EQ(m.snapshots.size(), 2u);
+  ASSERT_EQ(m.snapshotList.size(), 2u);
+  EXPECT_EQ(m.snapshotList[1], m.snapshots[1].get());
+  EXPECT_TRUE(m.snapshots[1]->Fails(Op::IsValid));
+  EXPECT_EQ(m.snapshots[1]->index, 2u);
+  EXPECT_EQ(m.snapshots[0]->blocks, (std::vector<std::string>{"TOP", "IO"}));
+
+  const ConfigRec& c = *m.snapshots[0]->configs[0];
+  const ConfigRec& alt = *m.snapshots[0]->configs[1];
+  EXPECT_EQ(alt.index, 2u);
+  EXPECT_EQ(alt.design.kind, Kind::Design);
+  EXPECT_FALSE(alt.design.hasName);
+
+  // Store order: the components' pins, then the configuration's own.
+  std::vector<std::string> order;
+  for (const PinRec& p : c.pinStore) order.push_back(p.hasName ? p.name : "<none>");
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "5", "6", "TP1", "<none>"}));
+  const PinRec &r1p1 = c.pinStore[0], &r1p2 = c.pinStore[1], &u1p5 = c.pinStore[2], &u1p6 = c.pinStore[3],
+               &tp1 = c.pinStore[4], &v1 = c.pinStore[5];
+  ASSERT_EQ(c.pins.size(), 2u);
+  EXPECT_EQ(c.pins[0], &tp1);
+
+  // Index: explicit, else the position in its own list.
+  EXPECT_EQ(c.compStore[0].index, 3u);
+  EXPECT_EQ(c.compStore[1].index, 2u);
+  EXPECT_EQ(r1p1.index, 7u);
+  EXPECT_EQ(r1p2.index, 2u);
+  EXPECT_EQ(u1p6.index, 2u);
+  EXPECT_EQ(v1.index, 2u);
+  EXPECT_EQ(c.diffPairStore[0].index, 0u);
+  EXPECT_EQ(c.constVarStore[1].index, 40u);
+  EXPECT_EQ(c.pnetStore[3].index, 4u);
+
+  // Pins.
+  EXPECT_EQ(r1p1.type, 9);
+  EXPECT_EQ(u1p6.filterKey, 5);
+  EXPECT_EQ(tp1.filterKey, 1);
+  EXPECT_EQ(r1p2.component, &c.compStore[0]);
+  EXPECT_EQ(tp1.component, nullptr);
+  ASSERT_NE(r1p2.logical, nullptr);
+  EXPECT_EQ(r1p2.logical->name, "B");
+  EXPECT_EQ(r1p2.logical->kind, Kind::LogicalPin);
+  EXPECT_EQ(r1p1.logical, nullptr);
+  EXPECT_EQ(u1p6.parent, &u1p5);
+  EXPECT_EQ(tp1.parent, &u1p5);
+  EXPECT_EQ(u1p5.children, (RecList{&u1p6, &tp1}));
+  EXPECT_FALSE(v1.hasName);
+  EXPECT_TRUE(v1.Fails(Op::GetParentPhysicalNet));
+  EXPECT_EQ(c.compStore[0].pins, (RecList{&r1p1, &r1p2}));
+
+  // Nets.
+  const PNetRec &n1 = c.pnetStore[0], &n2 = c.pnetStore[1], &n3 = c.pnetStore[2];
+  const ENetRec &clk = c.enetStore[0], &clkn = c.enetStore[1], &gnd = c.enetStore[2];
+  EXPECT_EQ(n1.pins, (RecList{&r1p2, &u1p5}));
+  EXPECT_EQ(r1p2.pnet, &n1);
+  EXPECT_EQ(u1p6.pnet, &n2);
+  EXPECT_EQ(v1.pnet, &n3);
+  EXPECT_EQ(r1p1.pnet, nullptr);
+  EXPECT_EQ(n2.type, 1);
+  EXPECT_EQ(clk.pnets, (RecList{&n1, &n2}));
+  EXPECT_EQ(n3.enet, &clkn);
+  EXPECT_TRUE(gnd.pnets.empty());
+  EXPECT_TRUE(c.pnetStore[3].hasName);
+  EXPECT_EQ(c.pnetStore[3].name, "");
+  const FromToRec& ft = c.fromToStore[0];
+  EXPECT_EQ(ft.from, &r1p2);
+  EXPECT_EQ(ft.to, &u1p5);
+  EXPECT_EQ(ft.pnet, &n1);
+  EXPECT_EQ(c.fromToStore[1].from, nullptr);
+  EXPECT_EQ(c.fromToStore[1].pnet, &n3);
+  const PinPairRec& pp = c.pinPairStore[0];
+  EXPECT_EQ(pp.filterKey, 1);
+  EXPECT_EQ(pp.first, &r1p1);
+  EXPECT_EQ(pp.enet, &clk);
+  EXPECT_EQ(c.pinPairStore[1].first, nullptr);
+  EXPECT_EQ(c.pinPairStore[1].second, &v1);
+  const DiffPairRec& dp = c.diffPairStore[0];
+  EXPECT_EQ(dp.first, &clk);
+  EXPECT_EQ(dp.second, &clkn);
+  EXPECT_EQ(clk.diffPair, &dp);
+  EXPECT_EQ(clkn.diffPair, &dp);
+  EXPECT_EQ(gnd.diffPair, nullptr);
+
+  // Design: "A/B" is the child, not the top-level B; layers by first name.
+  const ClassRec &a = c.classStore[0], &ab = c.classStore[1], &b = c.classStore[2];
+  EXPECT_EQ(clk.cls, &ab);
+  EXPECT_EQ(clkn.cls, &b);
+  EXPECT_EQ(ab.parent, &a);
+  EXPECT_EQ(a.children, (RecList{&ab}));
+  EXPECT_EQ(c.design.classes, (RecList{&a, &b}));
+  EXPECT_EQ(c.layerRuleStore[0].layer, &c.layerStore[0]);
+  EXPECT_EQ(c.layerRuleStore[1].layer, nullptr);
+  EXPECT_EQ(c.layerRuleStore[1].layerIndex, 2);
+  EXPECT_EQ(c.layerStore[2].number, 9);
+  EXPECT_EQ(c.layerStore[1].metallic, 0);
+  const SchemeRec& scheme = c.schemeStore[0];
+  ASSERT_EQ(scheme.rules.size(), 2u);
+  const RuleRec& rule = *static_cast<const RuleRec*>(scheme.rules[0]);
+  ASSERT_EQ(rule.children.size(), 1u);
+  EXPECT_EQ(static_cast<const RuleRec*>(rule.children[0])->children.size(), 1u);
+  EXPECT_EQ(rule.layerRules.size(), 2u);
+  EXPECT_EQ(c.constVarStore[0].type, 0);
+  EXPECT_EQ(c.constVarStore[1].value, "x");
+
+  // Logical components and attributes.
+  const CompRec& r1 = c.compStore[0];
+  ASSERT_EQ(r1.logical.size(), 2u);
+  const auto& lc = *static_cast<const LogicalCompRec*>(r1.logical[0]);
+  EXPECT_TRUE(lc.hasLabel);
+  ASSERT_EQ(lc.attributes.size(), 2u);
+  EXPECT_EQ(lc.attributes[0].name, "Part Number");
+  EXPECT_EQ(lc.attributes[0].type, 2);
+  EXPECT_EQ(lc.attributes[1].type, 5);
+  EXPECT_EQ(lc.attributes[1].value, "0402");
+  EXPECT_FALSE(static_cast<const LogicalCompRec*>(r1.logical[1])->hasLabel);
+  EXPECT_EQ(c.compStore[1].logical.size(), 0u);
+
+  // Constraints keep file order and are indexed by position.
+  ASSERT_EQ(r1.constraints.size(), 4u);
+  EXPECT_EQ(r1.constraints[0].name, "VALUE");
+  EXPECT_EQ(r1.constraints[3].name, "O");
+  EXPECT_EQ(r1.constraints[3].index, 4u);
+  EXPECT_EQ(r1.constraints[3].kind, Kind::Constraint);
+  EXPECT_TRUE(r1.constraints[3].Fails(Op::GetValue));
+}
+
+struct ValueCase {
+  const char* key;
+  const char* json;
+  int code;
+  const char* rendered;
+};
+
+TEST(HalvexDescription, ConstraintValuesFollowTheKeyOrTheJsonType) {
+  const ValueCase cases[] = {
+      // Known keys take the vocabulary's code.
+      {"HEIGHT", "35000", 2, "35000"},
+      {"HEIGHT", "0.127", 2, "0.127"},
+      {"VALUE", "4700", 3, "4700"},
+      {"VALUE", "4700.0", 3, "4700"},
+      {"VALUE", "\"4.7K\"", 3, "4.7K"},
+      {"DSN_MAXENETS", "12", 1, "12"},
+      {"DSN_MAXENETS", "2e1", 1, "20"},
+      {"SIM_MIN_DELAY", "[1, 2.5, 1e-09]", 5, "1,2.5,1e-09"},
+      {"PLANE_NETS", "\"GND,VCC\"", 6, "GND,VCC"},
+      // Unknown keys take the JSON type.
+      {"X_INT", "-3", 1, "-3"},
+      {"X_DBL", "4700.0", 2, "4700"},
+      {"X_EXP", "1e-9", 2, "1e-09"},
+      {"X_TXT", "\"4.7K\"", 3, "4.7K"},
+      {"X_INTS", "[1, -2]", 4, "1,-2"},
+      {"X_EMPTY", "[]", 4, ""},
+      {"X_DBLS", "[1, 2.0]", 5, "1,2"},
+      // The object form gives the code exactly.
+      {"HEIGHT", R"({"type": 3, "value": "thick"})", 3, "thick"},
+      {"VALUE", R"({"type": 2, "value": 3})", 2, "3"},
+      {"X_NONE", R"({"type": 0})", 0, ""},
+      {"X_OTHER", R"({"type": 6})", 6, ""},
+      {"X_OTHER", R"({"type": 6, "value": "v"})", 6, "v"},
+      {"X_SHOWN", R"({"type": 1, "value": 5, "text": "five"})", 1, "five"},
+      {"X_LIST", R"({"type": 4, "value": [7]})", 4, "7"},
+  };
+  for (const ValueCase& vc : cases) {
+    const std::string name = std::string(vc.key) + " = " + vc.json;
+    const Model m = MustLoad(InConfig(std::string(R"("pins": [{"name": "P", "constraints": {")") + vc.key + "\": " + vc.json + "}}]"));
+    if (m.snapshots.empty()) {
+      ADD_FAILURE() << name;
+      continue;
+    }
+    const ConstraintRec* c = m.snapshots[0]->configs[0]->pinStore[0].FindConstraint(vc.key);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->code, vc.code) << name;
+    EXPECT_EQ(RenderValue(*c), vc.rendered) << name;
+  }
+  // The members the code does not name stay empty.
+  const Model m = MustLoad(InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": 5, "VALUE": 7}}])"));
+  const PinRec& p = m.snapshots[0]->configs[0]->pinStore[0];
+  EXPECT_EQ(p.constraints[0].intValue, 0);
+  EXPECT_EQ(p.constraints[0].doubleValue, 5.0);
+  EXPECT_EQ(p.constraints[1].text, "7");
+  EXPECT_EQ(p.constraints[1].doubleValue, 0.0);
+  EXPECT_FALSE(p.constraints[1].hasRendering);
+}
+
+// --- Database round trip ------------------------------------------------------
+
+TEST(HalvexDatabase, RoundTripGivesTheSameModel) {
+  TempDir dir;
+  const Model m = MustLoad(kRich);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "design.db", error)) << error;
+  Model back;
+  ASSERT_TRUE(ReadDatabase(dir / "design.db", back, error)) << error;
+  EXPECT_EQ(Dump(back).str(), Dump(m).str());
+
+  // Writing never replaces a file.
+  EXPECT_FALSE(WriteDatabase(m, dir / "design.db", error));
+  EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+
+  // The same through the public interface, opening the directory.
+  HalvexPI db;
+  ProjectData request;
+  request.DatabasePath = dir.str().c_str();
+  ASSERT_TRUE(static_cast<bool>(db.OpenHalvex(request))) << db.LastError();
+  ListT<SnapshotInfo> snapshots;
+  EXPECT_FALSE(static_cast<bool>(db.GetListSnapshots(snapshots)));  // listed to fail
+  ContainerT<ISnapshot> snap;
+  ASSERT_TRUE(static_cast<bool>(db.GetSnapshotByName(snap, "Rev A")));
+  ContainerT<IVornConfig> cfg;
+  ASSERT_TRUE(static_cast<bool>(snap->GetVornConfig(cfg, "Default")));
+  IteratorT<IVornElectricalNet> nets;
+  ASSERT_TRUE(static_cast<bool>(cfg->GetIterElectricalNets(nets)));
+  IteratorT<IVornPhysicalNet> pnets;
+  ASSERT_TRUE(static_cast<bool>(nets->GetIterPhysicalNets(pnets)));
+  std::vector<std::string> names;
+  for (; pnets.IsValid(); pnets++) {
+    String name;
+    EXPECT_TRUE(static_cast<bool>(pnets->GetName(name)));
+    names.push_back(name.str());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"N1", "N2"}));
+}
+
+TEST(HalvexDatabase, RoundTripKeepsExactNumbers) {
+  TempDir dir;
+  const Model m = MustLoad(InConfig(
+      R"("pins": [{"name": "P", "index": 4294967295, "constraints": {"A": 0.1, "B": [1e-300, 1.7976931348623157e308, -0.0],
+         "C": -2147483648, "D": {"type": 3, "value": "", "text": ""}}}])"));
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "x.db", error)) << error;
+  Model back;
+  ASSERT_TRUE(ReadDatabase(dir / "x.db", back, error)) << error;
+  EXPECT_EQ(Dump(back).str(), Dump(m).str());
+}
+
+// --- Damaged databases ----------------------------------------------------------
+
+struct DamageCase {
+  const char* name;
+  const char* sql;
+  const char* message;
+};
+
+TEST(HalvexDatabase, AlteredDatabasesAreRejected) {
+  const DamageCase cases[] = {
+      {"dangling parent pin", "UPDATE pin SET parent_id = 999 WHERE name = 'TP1'", "broken reference in table pin"},
+      {"dangling constraint item", "UPDATE constraint_item SET constraint_id = 999", "broken reference in table constraint_item"},
+      {"reference into another configuration", "UPDATE physical_net SET config_id = 2 WHERE name = 'N3'",
+       "which is not in its configuration"},
+      {"constraint of no object", "UPDATE constraint_value SET owner_id = 999 WHERE key = 'HEIGHT'", "names no object"},
+      {"value-type code out of range", "UPDATE constraint_value SET code = 9 WHERE key = 'HEIGHT'",
+       "constraint_value.code is out of range"},
+      {"text where a number belongs", "UPDATE pin SET kind = 'x' WHERE name = 'TP1'", "pin.kind is not an integer"},
+      {"blob where text belongs", "UPDATE const_var SET value = x'00ff'", "const_var.value is not text"},
+      {"unknown fail operation", "UPDATE snapshot SET fail = 'Bogus'", "snapshot.fail names an unknown operation"},
+      {"index beyond 32 bits", "UPDATE component SET idx = 4294967296", "component.idx is out of range"},
+      {"class cycle", "UPDATE constraint_class SET parent_id = id WHERE name = 'A'", "constraint classes form a cycle"},
+      {"pin cycle", "UPDATE pin SET parent_id = (SELECT id FROM pin WHERE name = '6') WHERE name = '5'",
+       "pin parents form a cycle"},
+      {"net in two pairs", "INSERT INTO diff_pair SELECT 99, 1, NULL, 1, '', config_id, first_net, NULL FROM diff_pair",
+       "two differential pairs"},
+      {"pin in a net without a place", "UPDATE pin SET pnet_seq = NULL WHERE pnet_id IS NOT NULL", "pin.pnet_seq is missing"},
+      {"newer schema", "UPDATE meta SET value = 2 WHERE key = 'schema_version'", "unsupported schema version 2"},
+      {"missing table", "DROP TABLE fromto", "no such table: fromto"},
+      {"missing design row", "DELETE FROM design", "has no design row"},
+  };
+  TempDir dir;
+  const Model m = MustLoad(kRich);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  const std::string good = ReadText(dir / "good.db");
+  for (const DamageCase& dc : cases) {
+    const std::string path = dir / "bad.db";
+    WriteText(path, good);
+    Sql(path, dc.sql);
+    Model back;
+    error.clear();
+    EXPECT_FALSE(ReadDatabase(path, back, error)) << dc.name;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << dc.name << ": " << error;
+    EXPECT_NE(error.find(dc.message), std::string::npos) << dc.name << "\n  expected: " << dc.message << "\n  got: " << error;
+    EXPECT_TRUE(back.snapshots.empty()) << dc.name;
+  }
+}
+
+TEST(HalvexDatabase, TruncatedAndRandomFilesFailCleanly) {
+  TempDir dir;
+  const Model m = MustLoad(kRich);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  const std::string good = ReadText(dir / "good.db");
+  ASSERT_GT(good.size(), 4096u);
+
+  std::mt19937 rng(7);
+  std::string noise(8192, '\0');
+  for (char& ch : noise) ch = static_cast<char>(rng());
+  const std::string magic("SQLite format 3\0", 16);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"truncated to a page", good.substr(0, 4096), "not a valid design database"},
+      {"truncated mid-way", good.substr(0, good.size() / 2 + 100), "not a valid design database"},
+      {"header only", good.substr(0, 100), "not a valid design database"},
+      {"magic then noise", magic + noise, "not a valid design database"},
+      {"noise", noise, "neither a design description nor a design database"},
+      {"empty file", "", "neither a design description nor a design database"},
+      {"text", "hello", "neither a design description nor a design database"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / "damaged";
+    WriteText(path, c.bytes);
+    Model back;
+    error.clear();
+    EXPECT_FALSE(LoadDesign(path, back, error)) << c.name;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// --- Paths ----------------------------------------------------------------------
+
+TEST(HalvexLoadDesign, PathsNameDirectoriesAndFiles) {
+  TempDir dir;
+  const std::string json = R"({"halvex": 1, "snapshots": [{"name": "from json"}]})";
+  fs::create_directories(dir / "both");
+  fs::create_directories(dir / "json");
+  fs::create_directories(dir / "none");
+  WriteText(dir / "json/design.json", json);
+  WriteText(dir / "both/design.json", json);
+  WriteText(dir / "plain.json", "\n  " + json);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(MustLoad(R"({"halvex": 1, "snapshots": [{"name": "from db"}]})"), dir / "both/design.db", error));
+
+  const auto back = [](std::string p) {
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::string path;
+    const char* snapshot;  // null: must fail
+    std::string message;
+  } cases[] = {
+      {"directory with a description", dir / "json", "from json", ""},
+      {"database wins over description", dir / "both", "from db", ""},
+      {"trailing separator", dir / "both/", "from db", ""},
+      {"database file", dir / "both/design.db", "from db", ""},
+      {"description file", dir / "plain.json", "from json", ""},
+      {"backslashes", back(dir / "json/design.json"), "from json", ""},
+      {"backslash trailing separator", back(dir / "both") + "\\", "from db", ""},
+      {"missing path", dir / "nothing", nullptr, dir / "nothing" + ": no such file or directory"},
+      {"empty path", "", nullptr, "no design path given"},
+      {"directory with neither", dir / "none", nullptr, dir / "none" + ": no design.db or design.json"},
+      {"file named as a directory", dir / "plain.json/", nullptr, dir / "plain.json/" + ": not a directory"},
+  };
+  for (const auto& c : cases) {
+    Model m;
+    error.clear();
+    const bool ok = LoadDesign(c.path, m, error);
+    if (c.snapshot == nullptr) {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.name << ": " << error;
+    ASSERT_EQ(m.snapshots.size(), 1u) << c.name;
+    EXPECT_EQ(m.snapshots[0]->name, c.snapshot) << c.name;
+  }
+
+  // Messages about a description name the file that was read.
+  WriteText(dir / "none/design.json", R"({"halvex": 1, "snapshots": [{"nmae": "x"}]})");
+  Model m;
+  EXPECT_FALSE(LoadDesign(back(dir / "none"), m, error));
+  EXPECT_EQ(error, dir / "none/design.json" + ": snapshots[0].nmae: unknown member");
+}
+
+// --- Import ---------------------------------------------------------------------
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FirstSnapshot(const std::string& dir) {
+  Model m;
+  std::string error;
+  if (!LoadDesign(dir, m, error) || m.snapshots.empty()) return "error: " + error;
+  return m.snapshots[0]->name;
+}
+
+TEST(HalvexImport, ReplacesOnlyWithForceAndWritesNothingWhenInvalid) {
+  TempDir dir;
+  const std::string out = dir / "out/nested";
+  const std::string first = R"({"halvex": 1, "snapshots": [{"name": "one"}]})";
+  const std::string second = R"({"halvex": 1, "snapshots": [{"name": "two"}]})";
+  std::string error;
+
+  // Invalid: nothing, not even the directory.
+  EXPECT_FALSE(ImportDescriptionText(R"({"halvex": 1, "snapshots": [{"configs": [{"pnets": [{"enet": "X"}]}]}]})",
+                                     "bad.json", out, false, error));
+  EXPECT_EQ(error, "bad.json: snapshots[0].configs[0].pnets[0].enet: no electrical net \"X\"");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  ASSERT_TRUE(ImportDescriptionText(first, "one.json", out, false, error)) << error;
+  EXPECT_EQ(FirstSnapshot(out), "one");
+
+  EXPECT_FALSE(ImportDescriptionText(second, "two.json", out, false, error));
+  EXPECT_EQ(error, out + "/design.db: already exists (use --force to replace it)");
+  EXPECT_EQ(FirstSnapshot(out), "one");
+
+  // An invalid description leaves an existing database alone, even with force.
+  EXPECT_FALSE(ImportDescriptionText(R"({"halvex": 1, "x": 1})", "bad.json", out, true, error));
+  EXPECT_EQ(FirstSnapshot(out), "one");
+
+  WriteText(dir / "two.json", second);
+  ASSERT_TRUE(ImportDescription(dir / "two.json", out + "/", true, error)) << error;
+  EXPECT_EQ(FirstSnapshot(out), "two");
+  EXPECT_EQ(Listing(out), (std::vector<std::string>{"design.db"}));  // no temporary left behind
+
+  EXPECT_FALSE(ImportDescription(dir / "missing.json", out, true, error));
+  EXPECT_NE(error.find("missing.json: no such file or directory"), std::string::npos) << error;
+}
+
+TEST(HalvexImport, OpenHalvexReportsTheDescriptionsFault) {
+  TempDir dir;
+  WriteText(dir / "d.json", InConfig(R"("pnets": [{"enet": "CLK"}])"));
+  HalvexPI db;
+  ProjectData request;
+  request.DatabasePath = (dir / "d.json").c_str();
+  EXPECT_FALSE(static_cast<bool>(db.OpenHalvex(request)));
+  EXPECT_EQ(db.LastError(), dir / "d.json" + ": snapshots[0].configs[0].pnets[0].enet: no electrical net \"CLK\"");
+  EXPECT_FALSE(static_cast<bool>(db.IsOpenHalvex()));
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace Halvex

@@ -1,0 +1,28 @@
+// The subcommands of the vorn command. Each adds itself to the application
+// and leaves a runner that main calls when that subcommand was chosen.
+#ifndef VORN_TOOLS_VORN_COMMANDS_H
+#define VORN_TOOLS_VORN_COMMANDS_H
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace vorn_tool {
+
+// Exit codes: 0 done, 1 the work failed, 2 bad usage.
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+using Runner = std::function<int()>;
+using Commands = std::vector<std::pair<CLI::App*, Runner>>;
+
+void AddImportCommand(CLI::App& app, Commands& commands);
+void AddSnapshotsCommand(CLI::App& app, Commands& commands);
+
+// Prints "vorn: MESSAGE" on stderr.
+void PrintError(const std::string& message);
+
+}  // namespace vorn_tool
+
+#endif

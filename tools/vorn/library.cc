@@ -1,0 +1,102 @@
+#include "library.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "halvex/halvex.h"
+
+namespace vorn_tool {
+
+namespace {
+
+// The directory of the running executable; empty when /proc cannot tell.
+std::string ExeDir() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string exe(buf.data(), static_cast<size_t>(n));
+  const auto slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+std::string DlError() {
+  const char* e = dlerror();
+  return e != nullptr ? e : "unknown error";
+}
+
+// A project file is resolved by the library, not the database, so the
+// database's reason would be about the wrong file.
+bool IsProjectFile(const std::string& path) {
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".prj") == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Library> Library::Load(std::string& error) {
+  std::vector<std::string> candidates;
+  const char* env = std::getenv("VORN_LIBRARY");
+  if (env != nullptr && *env != '\0') {
+    candidates.emplace_back(env);
+  } else {
+    const std::string dir = ExeDir();
+    if (!dir.empty()) candidates.push_back(dir + "/../lib/libvorn_halvex.so");
+    candidates.emplace_back("libvorn_halvex.so");
+  }
+
+  std::string tried;
+  for (const auto& path : candidates) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      tried += (tried.empty() ? "" : "; ") + DlError();
+      continue;
+    }
+    dlerror();
+    auto entry = reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(dlsym(handle, "GetVORNDataAPI_via_Halvex"));
+    if (entry == nullptr) {
+      tried += (tried.empty() ? "" : "; ") + path + ": no GetVORNDataAPI_via_Halvex";
+      dlclose(handle);
+      continue;
+    }
+    return std::unique_ptr<Library>(new Library(handle, entry, path));
+  }
+  error = "cannot load libvorn_halvex.so (" + tried + ")";
+  return nullptr;
+}
+
+Library::~Library() { dlclose(handle_); }
+
+iGetVORNDataAPI* Library::NewApi() const { return entry_(); }
+
+bool OpenedDesign::Open(const Library& library, const std::string& path, std::string& error) {
+  Close();
+  api_ = library.NewApi();
+  if (api_ == nullptr) {
+    error = "cannot create the API object";
+    return false;
+  }
+  if (api_->OpenDesign(path.c_str())) return true;
+  Close();
+
+  // The API answers only false; ask the database directly for the reason.
+  error = "cannot open design " + path;
+  if (!IsProjectFile(path)) {
+    Halvex::HalvexPI db;
+    Halvex::ProjectData request;
+    request.DatabasePath = path.c_str();
+    request.ClientName = "vorn";
+    if (!db.OpenHalvex(request) && !db.LastError().empty()) error += " (" + db.LastError() + ")";
+    db.CloseHalvex();
+  }
+  return false;
+}
+
+void OpenedDesign::Close() {
+  if (api_ != nullptr) api_->CloseDesign();
+  api_ = nullptr;
+}
+
+}  // namespace vorn_tool
