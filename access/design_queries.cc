@@ -4,9 +4,11 @@
 #include "access/path_names.h"
 #include "access/wrapper.h"
 #include "electrical/constraint.h"
+#include "electrical/const_var.h"
 #include "electrical/constraint_class.h"
 #include "electrical/enet.h"
 #include "electrical/net_class_rule.h"
+#include "electrical/noise_rule.h"
 #include "electrical/pairs.h"
 #include "physical/component.h"
 #include "physical/pnet.h"
@@ -60,9 +62,13 @@ iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstraintClasses() {
   return DesignEnumeration<CHalvex_ConstraintClass_it>(this, &IVornDesign::GetIterConstraintClasses);
 }
 
-// Noise rules and constant variables are not served yet.
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterNoiseRules() { return nullptr; }
-iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstVariables() { return nullptr; }
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterNoiseRules() {
+  return DesignEnumeration<CHalvex_NoiseRule_it>(this, &IVornDesign::GetIterNoiseRules);
+}
+
+iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterConstVariables() {
+  return DesignEnumeration<CHalvex_ConstVariable_it>(this, &IVornDesign::GetIterConstVars);
+}
 
 iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char* name) {
   if (name == nullptr || *name == '\0') return nullptr;

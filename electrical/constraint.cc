@@ -46,3 +46,28 @@ void CHalvex_Constraint::AppendValues(std::vector<double>& values) {
       break;
   }
 }
+
+namespace vorn {
+namespace {
+
+template <class T, class Read>
+std::optional<T> Take(iVORN_Constraint* constraint, Read read) {
+  if (constraint == nullptr) return std::nullopt;
+  T value = read(constraint);
+  constraint->Release();
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> TakeText(iVORN_Constraint* c) {
+  return Take<std::string>(c, [](iVORN_Constraint* k) { return k->GetValueText(); });
+}
+std::optional<double> TakeDouble(iVORN_Constraint* c) {
+  return Take<double>(c, [](iVORN_Constraint* k) { return k->GetValueDouble(); });
+}
+std::optional<int> TakeInt(iVORN_Constraint* c) {
+  return Take<int>(c, [](iVORN_Constraint* k) { return k->GetValueInt(); });
+}
+
+}  // namespace vorn

@@ -3,6 +3,7 @@
 #ifndef VORN_ELECTRICAL_CONSTRAINT_H
 #define VORN_ELECTRICAL_CONSTRAINT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,17 @@ class WithConstraints : public Base {
   iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
 };
 
-// A key's value read as text: the constraint's GetValueText, empty when the
-// object has no such constraint.
+// The value of a constraint read as text, as a number (its double member) or
+// as an integer (its integer member); nothing when there is no constraint.
+// Each takes the constraint and releases it.
+std::optional<std::string> TakeText(iVORN_Constraint* constraint);
+std::optional<double> TakeDouble(iVORN_Constraint* constraint);
+std::optional<int> TakeInt(iVORN_Constraint* constraint);
+
+// A key's value read as text; empty when the object has no such constraint.
 template <class Db>
 std::string ConstraintText(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
-  iVORN_Constraint* c = ConstraintOf(api, object, key);
-  if (c == nullptr) return {};
-  std::string text = c->GetValueText();
-  c->Release();
-  return text;
+  return TakeText(ConstraintOf(api, object, key)).value_or(std::string());
 }
 
 }  // namespace vorn

@@ -1,19 +1,16 @@
 #include "electrical/net_class_rule.h"
 
 #include "access/api.h"
+#include "stackup/layer_rule.h"
 
-// Layer rules are not served yet.
-iVORN_Iterator* CHalvex_NetClassRule::GetIterLayerRules() { return nullptr; }
+iVORN_Iterator* CHalvex_NetClassRule::GetIterLayerRules() {
+  return vorn::Enumerate<CHalvex_LayerRule_it>(m_api, m_handle, &Halvex::IVornSchemaNetClassRule::GetIterLayerRules);
+}
 
 namespace vorn {
 
 iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass) {
-  std::string path = "(Default)";
-  if (pclass != nullptr) {
-    path = pclass->GetValueText();
-    pclass->Release();
-  }
-  return api->FindNetClassRule(path.c_str());
+  return api->FindNetClassRule(TakeText(pclass).value_or("(Default)").c_str());
 }
 
 }  // namespace vorn

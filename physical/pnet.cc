@@ -5,6 +5,7 @@
 #include "electrical/key_tables.h"
 #include "electrical/net_class_rule.h"
 #include "electrical/word_lists.h"
+#include "physical/fromto.h"
 #include "physical/pin.h"
 
 using Halvex::IVornPhysicalNet;
@@ -44,15 +45,13 @@ iVORN_Iterator* CHalvex_PNet::GetIterAllPins() {
 }
 
 int CHalvex_PNet::GetOrderType() {
-  iVORN_Constraint* c = GetConstraint(vorn::key::ORDER_TYPE);
-  if (c == nullptr) return 0;
-  const std::string word = c->GetValueText();
-  c->Release();
-  return OrderTypeCode(word);
+  const auto word = vorn::TakeText(GetConstraint(vorn::key::ORDER_TYPE));
+  return word ? OrderTypeCode(*word) : 0;
 }
 
-// From-tos are not served yet.
-iVORN_Iterator* CHalvex_PNet::GetIterFromTos() { return nullptr; }
+iVORN_Iterator* CHalvex_PNet::GetIterFromTos() {
+  return vorn::Enumerate<CHalvex_FromTo_it>(m_api, m_handle, &IVornPhysicalNet::GetIterFromTos);
+}
 
 bool CHalvex_PNet::IsNetType1() {
   Halvex::EPhysicalNetType type = Halvex::PNET_SIGNAL;

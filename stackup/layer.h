@@ -7,17 +7,17 @@
 class CHalvex_Layer : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_Layer, Halvex::IVornLayer>>> {
  public:
   using WithConstraints::WithConstraints;
-  bool IsConductor() override { return false; }
-  bool IsPlane() override { return false; }
-  bool IsPlatingOrSoldermask() override { return false; }
-  bool IsDielectric() override { return false; }
-  bool IsEnabled() override { return false; }
-  int GetLayerNumber() override { return 0; }
-  int GetMetallicLayerNumber() override { return 0; }
-  double GetDielectricConstant() override { return 0.0; }
-  double GetBulkResistivity() override { return 0.0; }
-  double GetThickness() override { return 0.0; }
-  double GetTraceWidth() override { return 0.0; }
+  bool IsConductor() override;
+  bool IsPlane() override;
+  bool IsPlatingOrSoldermask() override;
+  bool IsDielectric() override { return !IsConductor(); }
+  bool IsEnabled() override;
+  int GetLayerNumber() override;
+  int GetMetallicLayerNumber() override;
+  double GetDielectricConstant() override;
+  double GetBulkResistivity() override;
+  double GetThickness() override;
+  double GetTraceWidth() override;
 };
 
 using CHalvex_Layer_it = vorn::IteratorOf<CHalvex_Layer>;

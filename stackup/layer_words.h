@@ -4,9 +4,15 @@
 
 namespace vorn {
 
-inline constexpr const char* kLayerWords[] = {
-    "Substrate", "Flexible Substrate", "Rigid Substrate", "Soldermask", "Adhesive", "Cover Layer",
-    "Stiffener", "Signal",             "Plane",           "Mixed",      "Flooded Signal", "Plating"};
+inline constexpr const char* kDielectricDescriptions[] = {
+    "Substrate", "Flexible Substrate", "Rigid Substrate", "Soldermask", "Adhesive", "Cover Layer", "Stiffener"};
+inline constexpr const char* kConductorUsages[] = {"Signal", "Plane", "Mixed", "Flooded Signal"};
+inline constexpr const char* kConductorPlating[] = {"Plating"};
+
+// The words the layer tests compare with.
+inline constexpr const char* kSoldermaskWord = kDielectricDescriptions[3];
+inline constexpr const char* kSignalWord = kConductorUsages[0];
+inline constexpr const char* kPlatingWord = kConductorPlating[0];
 
 }  // namespace vorn
 

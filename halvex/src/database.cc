@@ -520,11 +520,11 @@ class Reader {
   explicit Reader(Db& db) : db_(db) {}
 
   void Read(Model& model) {
+    db_.Exec("BEGIN");
     {
       Stmt check(db_, "PRAGMA quick_check");
       if (!check.Step() || check.Text(0) != "ok") Fail("the file fails SQLite's integrity check");
     }
-    db_.Exec("BEGIN");
     {
       Stmt meta(db_, "SELECT value FROM meta WHERE key = ?", "meta");
       meta.Bind(std::string("schema_version"));

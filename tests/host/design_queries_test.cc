@@ -32,7 +32,11 @@ TEST(FindNetClassRule, PathWalk) {
     if (rule == nullptr) continue;
     EXPECT_EQ(Which(rule), c.found) << c.path;
     EXPECT_EQ(rule->GetName(), c.path);  // the path it was found by, as given
-    EXPECT_EQ(rule->GetIterLayerRules() == nullptr, true);
+    // None of these rules has layer rules.
+    iVORN_Iterator* layerRules = rule->GetIterLayerRules();
+    ASSERT_NE(layerRules, nullptr);
+    EXPECT_FALSE(layerRules->IsValid());
+    dynamic_cast<iVORN_LayerRule*>(layerRules)->Release();
     rule->Release();
   }
 }

@@ -110,10 +110,17 @@ TEST(WordLists, ExactWordsInOrder) {
   EXPECT_EQ(list(vorn::kOrderTypes),
             (std::vector<std::string>{"Custom", "Complex", "Chained", "TShape", "HTree", "Star", "MST"}));
   EXPECT_EQ(list(vorn::kNoiseRuleTypes), (std::vector<std::string>{"Class-Class", "Net-Net"}));
-  EXPECT_EQ(list(vorn::kLayerWords),
+  // The three layer lists, in order, make up the stackup's twelve words.
+  std::vector<std::string> layerWords = list(vorn::kDielectricDescriptions);
+  for (const auto& more : {list(vorn::kConductorUsages), list(vorn::kConductorPlating)})
+    layerWords.insert(layerWords.end(), more.begin(), more.end());
+  EXPECT_EQ(layerWords,
             (std::vector<std::string>{"Substrate", "Flexible Substrate", "Rigid Substrate", "Soldermask", "Adhesive",
                                       "Cover Layer", "Stiffener", "Signal", "Plane", "Mixed", "Flooded Signal",
                                       "Plating"}));
+  EXPECT_STREQ(vorn::kSoldermaskWord, "Soldermask");
+  EXPECT_STREQ(vorn::kSignalWord, "Signal");
+  EXPECT_STREQ(vorn::kPlatingWord, "Plating");
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// Design constant variables. The public class CHalvex_ConstVariable is the
+// interface hosts call; this is its implementation.
+#ifndef VORN_ELECTRICAL_CONST_VAR_H
+#define VORN_ELECTRICAL_CONST_VAR_H
+
+#include "access/wrapper.h"
+
+class CHalvex_ConstVariableWrapper
+    : public vorn::Named<vorn::Wrapper<CHalvex_ConstVariable, Halvex::IVornConstVar>> {
+ public:
+  using Named::Named;
+  bool IsVarType0() override;
+  std::string GetValue() override;
+};
+
+using CHalvex_ConstVariable_it = vorn::IteratorOf<CHalvex_ConstVariableWrapper>;
+
+#endif

@@ -1,0 +1,23 @@
+// Crosstalk rules between two nets or two classes.
+#ifndef VORN_ELECTRICAL_NOISE_RULE_H
+#define VORN_ELECTRICAL_NOISE_RULE_H
+
+#include "electrical/constraint.h"
+
+class CHalvex_NoiseRule : public vorn::WithConstraints<vorn::Wrapper<iVORN_NoiseRule, Halvex::IVornNoiseRule>> {
+ public:
+  using WithConstraints::WithConstraints;
+  bool IsNetToNet() override;
+  bool IsClassToClass() override;
+  std::string GetFromObject() override;
+  std::string GetToObject() override;
+
+ private:
+  // The key's text read straight from the database; false when missing or
+  // unreadable.
+  bool ReadText(const char* key, Halvex::String& text);
+};
+
+using CHalvex_NoiseRule_it = vorn::IteratorOf<CHalvex_NoiseRule>;
+
+#endif

@@ -1,0 +1,32 @@
+#include "physical/fromto.h"
+
+#include "access/api.h"
+#include "electrical/key_tables.h"
+#include "physical/pin.h"
+#include "physical/pnet.h"
+
+using Halvex::IVornFromTo;
+
+iVORN_Pin* CHalvex_FromTo::GetPinFrom() { return vorn::Related<CHalvex_Pin>(m_api, m_handle, &IVornFromTo::GetPinFrom); }
+iVORN_Pin* CHalvex_FromTo::GetPinTo() { return vorn::Related<CHalvex_Pin>(m_api, m_handle, &IVornFromTo::GetPinTo); }
+
+iVORN_PNet* CHalvex_FromTo::GetParentPNet() {
+  return vorn::Related<CHalvex_PNet>(m_api, m_handle, &IVornFromTo::GetParentPhysicalNet);
+}
+
+std::string CHalvex_FromTo::GetLayerName() {
+  return vorn::TakeText(GetConstraint(vorn::key::FT_LAYER)).value_or(std::string());
+}
+
+iVORN_Layer* CHalvex_FromTo::GetLayer() {
+  const std::string name = GetLayerName();
+  return name.empty() ? nullptr : m_api->FindLayer(name.c_str());
+}
+
+double CHalvex_FromTo::GetTraceWidth() {
+  return vorn::TakeDouble(GetConstraint(vorn::key::FT_TRACE_WIDTH)).value_or(0.0) * 1e-9;
+}
+
+double CHalvex_FromTo::GetImpedance() {
+  return vorn::TakeDouble(GetConstraint(vorn::key::FT_IMPEDANCE)).value_or(1.0);
+}

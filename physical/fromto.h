@@ -1,0 +1,21 @@
+// From-tos of a physical net; only ever the element face of an iterator.
+#ifndef VORN_PHYSICAL_FROMTO_H
+#define VORN_PHYSICAL_FROMTO_H
+
+#include "electrical/constraint.h"
+
+class CHalvex_FromTo : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_FromTo, Halvex::IVornFromTo>>> {
+ public:
+  using WithConstraints::WithConstraints;
+  iVORN_Pin* GetPinFrom() override;
+  iVORN_Pin* GetPinTo() override;
+  iVORN_PNet* GetParentPNet() override;
+  std::string GetLayerName() override;
+  iVORN_Layer* GetLayer() override;
+  double GetTraceWidth() override;
+  double GetImpedance() override;
+};
+
+using CHalvex_FromTo_it = vorn::IteratorOf<CHalvex_FromTo>;
+
+#endif

@@ -1,0 +1,34 @@
+#include "stackup/layer_rule.h"
+
+#include "electrical/key_tables.h"
+#include "stackup/layer.h"
+
+int CHalvex_LayerRule::GetLayerIndex() {
+  int index = 0;
+  m_handle->GetLayerIndex(index);
+  return index;
+}
+
+std::string CHalvex_LayerRule::GetParentLayerName() {
+  iVORN_Layer* layer = GetParentLayer();
+  if (layer == nullptr) return {};
+  std::string name = layer->GetName();
+  layer->Release();
+  return name;
+}
+
+iVORN_Layer* CHalvex_LayerRule::GetParentLayer() {
+  return vorn::Related<CHalvex_Layer>(m_api, m_handle, &Halvex::IVornLayerRule::GetParentLayer);
+}
+
+// A missing width is 1.0 as it stands, not scaled: callers read it as "unset".
+double CHalvex_LayerRule::GetTypTraceWidth() {
+  const auto stored = vorn::TakeDouble(GetConstraint(vorn::key::TYP_TRACE_WIDTH));
+  return stored ? *stored * 1e-9 : 1.0;
+}
+
+double CHalvex_LayerRule::GetTypImpedance() {
+  return vorn::TakeDouble(GetConstraint(vorn::key::TYP_IMPEDANCE)).value_or(1.0);
+}
+
+bool CHalvex_LayerRule::IsRoutable() { return vorn::TakeInt(GetConstraint(vorn::key::ROUTE)).value_or(1) != 0; }
