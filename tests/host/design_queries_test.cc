@@ -78,10 +78,10 @@ TEST(FindLayer, EmptyNameNeverReachesTheDatabase) {
 TEST(Enumerations, DesignLevelKindsListInFileOrder) {
   host::Api api = OpenFixture("nets.json", "S", "Nets");
   EXPECT_EQ(Names<iVORN_ENet>(api->GetIterENets()),
-            (std::vector<std::string>{"CLK", "VCC", "DATA", "CLK_P", "CLK_N", "LONELY"}));
+            (std::vector<std::string>{"CLK", "VCC", "DATA", "CLK_P", "CLK_N", "LONELY", "HIDDEN_CLASS"}));
   EXPECT_EQ(Names<iVORN_PNet>(api->GetIterPNets()).size(), 11U);
   EXPECT_EQ(Names<iVORN_DifPair>(api->GetIterDifPairs()), (std::vector<std::string>{"DP_CLK", "DP_BROKEN"}));
-  EXPECT_EQ(Names<iVORN_ConstraintClass>(api->GetIterConstraintClasses()), (std::vector<std::string>{"A", "Top"}));
+  EXPECT_EQ(Names<iVORN_ConstraintClass>(api->GetIterConstraintClasses()), (std::vector<std::string>{"A", "Top", "Q"}));
 }
 
 TEST(Enumerations, EmptyDesignGivesIteratorsThatAreNotValid) {

@@ -108,6 +108,8 @@ TEST_F(Nets, ElectricalNetValues) {
       {"DATA", "A/C", "C", "(none)", false, {"P_DATA"}},  // empty PCLASS
       {"CLK_P", "A", "A", "(Default)", false, {}},
       {"LONELY", "", nullptr, "(Default)", false, {}},
+      // The class's name cannot be read, so the walk by names cannot reach it.
+      {"HIDDEN_CLASS", "Q/R", nullptr, "(Default)", false, {}},
   };
   for (const Case& c : cases) {
     iVORN_ENet* net = Net(c.net);
