@@ -27,7 +27,8 @@ namespace detail {
   X(GetIterPins) X(GetPin) X(GetVornType) X(GetParentPin) X(GetParentPhysicalNet)          \
   X(GetParentVornComp) X(GetParentElectricalNet) X(GetIterFromTos) X(GetPinFrom)           \
   X(GetPinTo) X(GetIterPinPairs) X(GetParentDiffPair) X(GetConstraintClass) X(GetFirstPin) \
-  X(GetSecondPin) X(GetFirstElecNet) X(GetSecondElecNet) X(GetValue) X(GetValueByString)
+  X(GetSecondPin) X(GetFirstElecNet) X(GetSecondElecNet) X(GetValue) X(GetValueByString)      \
+  X(GetListConfigs)
 
 enum class Op : uint8_t {
 #define HALVEX_OP_ENUM(name) name,

@@ -119,6 +119,13 @@ Result ISnapshot::GetListTopLevelBlocks(ListT<BlockInfo>& blocks) const {
   return true;
 }
 
+Result ISnapshot::GetListConfigs(ListT<ConfigInfo>& configs) const {
+  if (!Ok(rec_, Op::GetListConfigs)) return false;
+  configs.Clear();
+  for (const auto& c : As<SnapshotRec>(rec_).configs) configs.Add(ConfigInfo{String(c->name)});
+  return true;
+}
+
 Result IVornConfig::GetVornDesign(ContainerT<IVornDesign>& design) const {
   if (!Ok(rec_, Op::GetVornDesign)) return false;
   return Fill(design, &As<ConfigRec>(rec_).design);

@@ -178,6 +178,9 @@ struct SnapshotInfo {
 struct BlockInfo {
   String Name;
 };
+struct ConfigInfo {
+  String Name;
+};
 
 // The open request.
 struct ProjectData {
@@ -325,6 +328,9 @@ class HALVEX_API ISnapshot : public IObject {
  public:
   Result GetVornConfig(ContainerT<IVornConfig>& config, const String& name) const;
   Result GetListTopLevelBlocks(ListT<BlockInfo>& blocks) const;
+  // Refills configs (cleared first) with the snapshot's configuration names
+  // in order; for tools that list a design.
+  Result GetListConfigs(ListT<ConfigInfo>& configs) const;
 };
 
 class HALVEX_API IVornConfig : public IObject {
