@@ -1,9 +1,57 @@
+// The platform on POSIX systems. Where a Win32 service has no exact twin the
+// nearest one stands in, as each operation says.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "shared/platform.h"
 
+extern char** environ;
+
 namespace vorn {
 namespace {
+
+// The last failure of this thread: an errno value, or a library loader's own
+// text (dlerror), which has no errno.
+thread_local int t_errno = 0;
+thread_local std::string t_loaderError;
+
+void Fail(int code) {
+  t_errno = code;
+  t_loaderError.clear();
+}
+
+class PosixSharedMemory final : public Platform::SharedMemory {
+ public:
+  PosixSharedMemory(void* data, size_t size) : data_(data), size_(size) {}
+  ~PosixSharedMemory() override { munmap(data_, size_); }
+  unsigned char* Data() override { return static_cast<unsigned char*>(data_); }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
+// The directory part of a path ("." when it has none) and its last component.
+void SplitLast(const std::string& path, std::string& directory, std::string& last) {
+  const size_t slash = path.find_last_of('/');
+  directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  last = slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 class PosixPlatform final : public Platform {
  public:
@@ -17,6 +65,237 @@ class PosixPlatform final : public Platform {
     const size_t n = std::strftime(buf, sizeof buf, format, &tm);
     return std::string(buf, n);
   }
+
+  [[noreturn]] void Exit(int code) override {
+    std::fflush(nullptr);
+    std::exit(code);
+  }
+
+  std::string LastErrorText() override {
+    if (!t_loaderError.empty()) return t_loaderError;
+    if (t_errno == 0) return {};
+    char buf[256];
+    // GNU strerror_r may return its own text instead of filling buf.
+    const char* text = strerror_r(t_errno, buf, sizeof buf);
+    return text != nullptr ? text : "";
+  }
+
+  void SetLastErrorInvalidHandle() override { Fail(EBADF); }
+
+  bool ReadEnvironment(const char* name, std::string& value) override {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return false;
+    value = v;
+    return true;
+  }
+
+  std::string CurrentDirectory() override {
+    std::string buf(256, '\0');
+    while (getcwd(&buf[0], buf.size()) == nullptr) {
+      if (errno != ERANGE) {
+        Fail(errno);
+        return {};
+      }
+      buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+  }
+
+  bool ChangeDirectory(const char* path) override {
+    if (chdir(NativePath(path).c_str()) == 0) return true;
+    Fail(errno);
+    return false;
+  }
+
+  // /proc/self/exe stands for the module file name of the executable.
+  std::string ExecutablePath() override {
+    std::string buf(256, '\0');
+    for (;;) {
+      const ssize_t n = readlink("/proc/self/exe", &buf[0], buf.size());
+      if (n < 0) {
+        Fail(errno);
+        return {};
+      }
+      if (static_cast<size_t>(n) < buf.size()) {
+        buf.resize(static_cast<size_t>(n));
+        return buf;
+      }
+      buf.resize(buf.size() * 2);
+    }
+  }
+
+  void* OpenLibrary(const char* file) override {
+    void* library = dlopen(NativePath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      t_errno = 0;
+      t_loaderError = why != nullptr ? why : "cannot load library";
+    }
+    return library;
+  }
+
+  void* FindEntry(void* library, const char* name) override {
+    dlerror();
+    void* entry = library != nullptr ? dlsym(library, name) : nullptr;
+    if (entry == nullptr) {
+      const char* why = dlerror();
+      t_errno = 0;
+      t_loaderError = why != nullptr ? why : "no such entry";
+    }
+    return entry;
+  }
+
+  std::string NativePath(const char* path) override {
+    std::string native = path != nullptr ? path : "";
+    for (char& c : native)
+      if (c == '\\') c = '/';
+    return native;
+  }
+
+  bool ReadFileAttributes(const char* path, FileAttributes& attributes) override {
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0) {
+      Fail(errno);
+      return false;
+    }
+    attributes.directory = S_ISDIR(st.st_mode);
+    attributes.offline = false;
+    return true;
+  }
+
+  // The wildcards of the last component are matched with fnmatch.
+  bool FindFirstMatch(const char* pattern, FoundFile& found) override {
+    const std::string path = NativePath(pattern);
+    std::string directory, last;
+    SplitLast(path, directory, last);
+    if (last.find_first_of("*?") == std::string::npos) {
+      struct stat st {};
+      if (stat(path.c_str(), &st) != 0) {
+        Fail(errno);
+        return false;
+      }
+      found = FoundFile{last, static_cast<uint64_t>(st.st_size), {S_ISDIR(st.st_mode), false}};
+      return true;
+    }
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+      Fail(errno);
+      return false;
+    }
+    bool matched = false;
+    while (dirent* entry = readdir(dir)) {
+      if (fnmatch(last.c_str(), entry->d_name, FNM_PERIOD) != 0) continue;
+      struct stat st {};
+      const std::string full = directory + "/" + entry->d_name;
+      if (stat(full.c_str(), &st) != 0) continue;
+      found = FoundFile{entry->d_name, static_cast<uint64_t>(st.st_size), {S_ISDIR(st.st_mode), false}};
+      matched = true;
+      break;
+    }
+    closedir(dir);
+    if (!matched) Fail(ENOENT);
+    return matched;
+  }
+
+  bool FreeDiskBytes(uint64_t& bytes) override {
+    struct statvfs vfs {};
+    if (statvfs(".", &vfs) != 0) {
+      Fail(errno);
+      return false;
+    }
+    bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return true;
+  }
+
+  bool WriteToFile(intptr_t file, const char* data, size_t size) override {
+    while (size > 0) {
+      const ssize_t n = write(static_cast<int>(file), data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Fail(n < 0 ? errno : EIO);
+        return false;
+      }
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // ELF files carry no version resource.
+  bool ReadVersionInfo(const char*, VersionInfo&) override {
+    Fail(ENOTSUP);
+    return false;
+  }
+
+  std::string ModuleFileName(void* module) override {
+    link_map* map = nullptr;
+    if (module == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+      const char* why = dlerror();
+      t_errno = 0;
+      t_loaderError = why != nullptr ? why : "unknown module";
+      return {};
+    }
+    return map->l_name;
+  }
+
+  SharedMemory* OpenSharedMemory(const char* name, size_t size) override {
+    const std::string object = std::string("/") + name;
+    const int fd = shm_open(object.c_str(), O_RDWR, 0);
+    if (fd < 0) {
+      Fail(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) >= size)
+      data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    else
+      errno = EINVAL;  // too small to hold the block
+    const int mapError = errno;
+    close(fd);
+    if (data == MAP_FAILED) {
+      Fail(mapError);
+      return nullptr;
+    }
+    return new PosixSharedMemory(data, size);
+  }
+
+  // A process id stands for the window handle and SIGUSR1 for WM_USER.
+  bool NotifyViewer(uint32_t id) override {
+    if (id == 0 || id > static_cast<uint32_t>(INT32_MAX)) {
+      Fail(ESRCH);
+      return false;
+    }
+    if (kill(static_cast<pid_t>(id), SIGUSR1) == 0) return true;
+    Fail(errno);
+    return false;
+  }
+
+  // posix_spawn with an argument vector: nothing goes through a shell.
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory) override {
+    std::vector<std::string> argv_text;
+    argv_text.push_back(NativePath(program.c_str()));
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    // The child starts in directory; this process stays where it is.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string where = NativePath(directory.c_str());
+    if (!where.empty()) posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      Fail(rc);
+      return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace
@@ -24,6 +303,18 @@ class PosixPlatform final : public Platform {
 Platform* Platform::Default() {
   static PosixPlatform platform;
   return &platform;
+}
+
+namespace {
+Platform* g_current = nullptr;
+}  // namespace
+
+Platform* Platform::Current() { return g_current != nullptr ? g_current : Default(); }
+
+Platform* Platform::SetCurrent(Platform* platform) {
+  Platform* previous = Current();
+  g_current = platform;
+  return previous;
 }
 
 }  // namespace vorn
