@@ -27,7 +27,13 @@ CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform) : m_pla
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   if (path == nullptr) return false;
-  m_dbPath = vorn::PathExtension(path) == ".prj" ? vorn::ProjectDatabaseDir(path) : std::string(path);
+  if (vorn::PathExtension(path) == ".prj") {
+    iCorvaneProjectFileHelper* project = CreateProjectFileHelper(path, false);
+    m_dbPath = project != nullptr ? project->GetDatabaseDir() : std::string();
+    if (project != nullptr) project->Release();
+  } else {
+    m_dbPath = path;
+  }
   if (m_dbPath.empty()) return false;
   m_request.Option = false;
   m_request.DatabasePath = m_dbPath.c_str();

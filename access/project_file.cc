@@ -1,8 +1,201 @@
 #include "access/project_file.h"
 
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "shared/message_sink.h"
+#include "shared/misc_file.h"
+#include "shared/platform.h"
+
+namespace {
+
+// Caption of the loader's messages: the library's own name.
+constexpr const char* kLibraryTitle = "vorn_halvex";
+
+// The path library, once loaded, and its factory stay for the process.
+struct PathLibraryState {
+  void* library = nullptr;
+  iHighSpeedPathsFactory* factory = nullptr;
+  std::string fileName;   // the file LoadDependentLibrary built last
+  std::string entryName;  // the entry being looked up
+} g_pathLibrary;
+
+vorn::Platform& Os() { return *vorn::Platform::Current(); }
+
+// AppendBackslash on a string: the same rule, no buffer to outgrow.
+std::string WithBackslash(std::string path) {
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.resize(path.size() + 2, '\0');
+  vorn::Misc_File::AppendBackslash(buffer.data());
+  return buffer.data();
+}
+
+// The tokens of a line, split by runs of spaces only (a tab is part of a
+// token). The third token, a value, also ends at a double quote, and a
+// leading double quote is skipped.
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  while (tokens.size() < 3) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size()) break;
+    if (tokens.size() == 2) {
+      if (line[at] == '"') ++at;
+      const size_t end = line.find_first_of(" \"", at);
+      tokens.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      break;
+    }
+    const size_t end = line.find(' ', at);
+    tokens.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? line.size() : end;
+  }
+  return tokens;
+}
+
+class CProjectFileHelper final : public iCorvaneProjectFileHelper {
+ public:
+  explicit CProjectFileHelper(const char* path) : m_path(path != nullptr ? path : "") {}
+
+  void SetPathSet(iHighSpeedPathSet* set) { m_pathSet = set; }
+
+  void Release() override {
+    if (m_pathSet != nullptr) m_pathSet->Dispose();
+    delete this;
+  }
+
+  // The whole value is read, however long; only its first piece is used.
+  std::string GetWorkDir() override {
+    std::string value;
+    if (!Os().ReadEnvironment("WDIR", value) || value.empty()) return {};
+    size_t at = value[0] == '"' ? 1 : 0;
+    at = value.find_first_not_of(";\"", at);
+    if (at == std::string::npos) return {};
+    const size_t end = value.find_first_of(";\"", at);
+    return WithBackslash(value.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+
+  std::string GetProjectDir() override {
+    std::vector<char> buffer(m_path.begin(), m_path.end());
+    buffer.resize(m_path.size() + 2, '\0');
+    vorn::Misc_File::CutToDirectory(buffer.data());
+    return WithBackslash(buffer.data());
+  }
+
+  // Lines are read whole, however long.
+  std::string GetKeyValue(const char* section, const char* key) override {
+    if (section == nullptr || key == nullptr) return {};
+    std::ifstream in(Os().NativePath(m_path.c_str()));
+    if (!in) return {};
+    const std::string projectDir = GetProjectDir();
+    std::string result;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (inSection && line == "ENDSECTION") break;  // only the first section of the name counts
+      const std::vector<std::string> t = Tokens(line);
+      if (t.empty()) continue;
+      if (!inSection) {
+        inSection = t[0] == "SECTION" && t.size() >= 2 && t[1] == section;
+      } else if (t[0] == "KEY" && t.size() == 3 && !t[2].empty() && t[1] == key) {
+        const std::string& value = t[2];
+        if (value[0] == '.') {
+          const size_t rest = value.find_first_not_of("./\\");
+          result = projectDir + (rest == std::string::npos ? std::string() : value.substr(rest));
+        } else {
+          result = value;
+        }
+        result = WithBackslash(result);
+      }
+    }
+    return result;
+  }
+
+  std::string GetDatabaseDir() override {
+    std::string dir = GetKeyValue("Halvex", "HalvexDir");
+    if (dir.empty()) return dir;
+    const bool absolute = (dir.size() > 1 && dir[1] == ':') || dir[0] == '\\' || dir[0] == '/';
+    if (!absolute) {
+      const size_t separator = m_path.find_last_of("\\/");
+      dir = (separator == std::string::npos ? std::string() : m_path.substr(0, separator + 1)) + dir;
+    }
+    return WithBackslash(dir);
+  }
+
+  std::string GetHighSpeedPathKind9() override { return PathOfKind(9); }
+  std::string GetHighSpeedPathKind7() override { return PathOfKind(7); }
+  std::string GetHighSpeedPathKind1() override { return PathOfKind(1); }
+
+ private:
+  ~CProjectFileHelper() = default;
+
+  std::string PathOfKind(int kind) {
+    if (m_pathSet == nullptr) return {};
+    iHighSpeedPathItem* item = m_pathSet->GetPathItem(kind);
+    if (item == nullptr || item->IsEmpty()) return {};
+    const char* text = item->GetText();
+    std::string path = WithBackslash(text != nullptr ? text : "");
+    item->Dispose();
+    return path;
+  }
+
+  iHighSpeedPathSet* m_pathSet = nullptr;
+  std::string m_path;
+};
+
+}  // namespace
+
+iCorvaneProjectFileHelper* CreateProjectFileHelper(const char* path, bool usePathLibrary) {
+  auto* helper = new (std::nothrow) CProjectFileHelper(path);
+  if (helper == nullptr) return nullptr;
+  if (path != nullptr && usePathLibrary) {
+    if (iHighSpeedPathsFactory* factory = vorn::LoadHighSpeedPathsFactory()) {
+      int32_t status = 0;
+      helper->SetPathSet(factory->OpenProjectPaths(path, &status));
+    }
+  }
+  return helper;
+}
+
 namespace vorn {
 
-// Project files are not read yet: no project file names a database.
-std::string ProjectDatabaseDir(const char*) { return {}; }
+void* LoadDependentLibrary(const char* name, bool plainName) {
+  g_pathLibrary.fileName = std::string(name != nullptr ? name : "") + (plainName ? "" : "70") + ".dll";
+  void* library = Os().OpenLibrary(g_pathLibrary.fileName.c_str());
+  if (library != nullptr) return library;
+
+  std::string here = Os().CurrentDirectory();
+  if (here.size() > Misc_File::kMaxPath) here.resize(Misc_File::kMaxPath);
+  std::string path;
+  Os().ReadEnvironment("PATH", path);
+  // One directory a line (POSIX separates them with ':' where Win32 has ';').
+  const char separator = Os().PathListSeparator();
+  for (char& c : path)
+    if (c == ';' || c == separator) c = '\r';
+  const std::string text = "Cannot load the library " + g_pathLibrary.fileName + ". " +
+                           "\nCheck library dependencies and environment path" + "\n\nCurrent directory:\n" + here +
+                           "\n\nEnvironment path:\n" + path;
+  ShowMessage(kLibraryTitle, text.c_str(), MessageStyle::Error);
+  return nullptr;
+}
+
+iHighSpeedPathsFactory* LoadHighSpeedPathsFactory() {
+  if (g_pathLibrary.factory != nullptr) return g_pathLibrary.factory;
+  if (g_pathLibrary.library == nullptr) {
+    g_pathLibrary.library = LoadDependentLibrary("HighSpeedPaths", true);
+    if (g_pathLibrary.library == nullptr) return nullptr;
+  }
+  g_pathLibrary.entryName = "GetHighSpeedPathsFactory";
+  auto entry = reinterpret_cast<GetHighSpeedPathsFactory_t>(
+      Os().FindEntry(g_pathLibrary.library, g_pathLibrary.entryName.c_str()));
+  if (entry == nullptr) {
+    const std::string text = "CHsCommonComponents::FuncMissed: Can't find ProcAddress = '" + g_pathLibrary.entryName +
+                             "' in library '" + g_pathLibrary.fileName + "'";
+    ShowMessage(kLibraryTitle, text.c_str(), MessageStyle::Error);
+    return nullptr;
+  }
+  g_pathLibrary.factory = entry();
+  return g_pathLibrary.factory;
+}
 
 }  // namespace vorn

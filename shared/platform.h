@@ -40,6 +40,8 @@ class Platform {
   // Environment and process.
   // False when the variable is not set.
   virtual bool ReadEnvironment(const char* name, std::string& value) { return Default()->ReadEnvironment(name, value); }
+  // What separates the directories of PATH (';' on Win32, ':' on POSIX).
+  virtual char PathListSeparator() { return Default()->PathListSeparator(); }
   // Empty on failure.
   virtual std::string CurrentDirectory() { return Default()->CurrentDirectory(); }
   virtual bool ChangeDirectory(const char* path) { return Default()->ChangeDirectory(path); }
@@ -47,7 +49,8 @@ class Platform {
   virtual std::string ExecutablePath() { return Default()->ExecutablePath(); }
 
   // Libraries: a handle, or null with LastErrorText saying why. Libraries are
-  // never unloaded.
+  // never unloaded. A bare file name is looked for beside the executable
+  // first, then where the system looks (as Win32 does).
   virtual void* OpenLibrary(const char* file) { return Default()->OpenLibrary(file); }
   virtual void* FindEntry(void* library, const char* name) { return Default()->FindEntry(library, name); }
 

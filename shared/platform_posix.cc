@@ -89,6 +89,8 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
+  char PathListSeparator() override { return ':'; }
+
   std::string CurrentDirectory() override {
     std::string buf(256, '\0');
     while (getcwd(&buf[0], buf.size()) == nullptr) {
@@ -126,7 +128,17 @@ class PosixPlatform final : public Platform {
   }
 
   void* OpenLibrary(const char* file) override {
-    void* library = dlopen(NativePath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string native = NativePath(file);
+    void* library = nullptr;
+    if (native.find('/') == std::string::npos) {
+      const std::string exe = ExecutablePath();
+      const size_t slash = exe.find_last_of('/');
+      if (slash != std::string::npos) {
+        const std::string beside = exe.substr(0, slash + 1) + native;
+        if (access(beside.c_str(), F_OK) == 0) library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+      }
+    }
+    if (library == nullptr) library = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* why = dlerror();
       t_errno = 0;
