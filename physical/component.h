@@ -2,26 +2,28 @@
 #ifndef VORN_PHYSICAL_COMPONENT_H
 #define VORN_PHYSICAL_COMPONENT_H
 
-#include "access/wrapper.h"
+#include <string>
+
+#include "electrical/constraint.h"
 
 class CHalvex_Component
-    : public vorn::Cloneable<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Component, Halvex::IVornComp>>>,
-                             CHalvex_Component> {
+    : public vorn::Cloneable<
+          vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Component, Halvex::IVornComp>>>>,
+          CHalvex_Component> {
  public:
   using Cloneable::Cloneable;
 
-  std::string GetDisplayName() override { return {}; }
-  iVORN_Iterator* GetIterPins() override { return nullptr; }
-  int GetPinCount() override { return 0; }
-  iVORN_Pin* FindPin(const char*) override { return nullptr; }
-  int GetDiscreteType() override { return 0; }
-  int GetPartNumberType() override { return 0; }
-  double GetComponentValue() override { return 0.0; }
+  std::string GetDisplayName() override;
+  iVORN_Iterator* GetIterPins() override;
+  int GetPinCount() override;
+  iVORN_Pin* FindPin(const char* name) override;
+  int GetDiscreteType() override;
+  int GetPartNumberType() override;
+  double GetComponentValue() override;
   std::string GetReservedText1() override { return {}; }
-  std::string GetPartModel() override { return {}; }
+  std::string GetPartModel() override;
   std::string GetReservedText2() override { return {}; }
-  std::string GetPartTech() override { return {}; }
-  iVORN_Constraint* GetConstraint(const char*) override { return nullptr; }
+  std::string GetPartTech() override;
   bool IsReservedFlag1() override { return false; }
   bool IsReservedFlag2() override { return false; }
   bool IsReservedFlag3() override { return false; }
@@ -35,5 +37,17 @@ class CHalvex_Component
 };
 
 using CHalvex_Component_it = vorn::IteratorOf<CHalvex_Component>;
+
+namespace vorn {
+
+// Discrete-type codes.
+enum DiscreteType { kNoDiscretes = 0, kIc = 1, kResistor = 2, kCapacitor = 3, kInductor = 4, kConnector = 5, kDiode = 6 };
+
+// The discrete type that a "DSN_DISCRETES" text gives the reference
+// designator name: the type of the longest prefix that begins it, kIc when
+// none does.
+int ClassifyByPrefixes(const std::string& discretes, const std::string& name);
+
+}  // namespace vorn
 
 #endif

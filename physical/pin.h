@@ -11,21 +11,36 @@ class CHalvex_Pin
  public:
   using Cloneable::Cloneable;
 
-  std::string GetDisplayName() override { return {}; }
-  bool IsComponentPin() override { return false; }
-  bool IsSpecialPin() override { return false; }
-  int GetPinDirection() override { return 0; }
-  int GetAssignPinGroup() override { return 0; }
-  int GetReservedValue() override { return 0; }
-  std::string GetPinDirectionText() override { return {}; }
-  iVORN_Iterator* GetIterPins() override { return nullptr; }
-  int GetSpecialPinKind() override { return 0; }
-  bool HasParentPin() override { return false; }
-  iVORN_Pin* GetParentPin() override { return nullptr; }
-  iVORN_PNet* GetParentPNet() override { return nullptr; }
-  iVORN_Component* GetParentComponent() override { return nullptr; }
+  std::string GetDisplayName() override;
+  bool IsComponentPin() override;
+  bool IsSpecialPin() override;
+  int GetPinDirection() override;
+  int GetAssignPinGroup() override;
+  int GetReservedValue() override;
+  std::string GetPinDirectionText() override;
+  iVORN_Iterator* GetIterPins() override;
+  int GetSpecialPinKind() override;
+  bool HasParentPin() override;
+  iVORN_Pin* GetParentPin() override;
+  iVORN_PNet* GetParentPNet() override;
+  iVORN_Component* GetParentComponent() override;
 };
 
 using CHalvex_Pin_it = vorn::IteratorOf<CHalvex_Pin>;
+
+namespace vorn {
+
+// Pin filters: the component pins (kind 0), and every kind from 0 to 10.
+Halvex::BitContainerT<Halvex::EVornPinType> ComponentPinKinds();
+Halvex::BitContainerT<Halvex::EVornPinType> AllPinKinds();
+
+// The direction code of a database pin type, and the short word of a code.
+int PinDirectionCode(Halvex::EPinType type);
+const char* PinDirectionWord(int code);
+
+// "$" and the index: the name of an object that has none.
+std::string IndexName(int index);
+
+}  // namespace vorn
 
 #endif

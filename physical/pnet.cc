@@ -17,12 +17,6 @@ constexpr int kOrderTypeCodes[] = {0, 0, 2, 3, 4, 1, 0};
 static_assert(sizeof kOrderTypeCodes / sizeof kOrderTypeCodes[0] == sizeof vorn::kOrderTypes / sizeof vorn::kOrderTypes[0],
               "one code per order-type word");
 
-Halvex::BitContainerT<Halvex::EVornPinType> AllPinKinds() {
-  Halvex::BitContainerT<Halvex::EVornPinType> kinds;
-  for (int kind = 0; kind <= 10; ++kind) kinds |= static_cast<Halvex::EVornPinType>(kind);
-  return kinds;
-}
-
 }  // namespace
 
 int OrderTypeCode(const std::string& word) {
@@ -37,11 +31,11 @@ iVORN_ENet* CHalvex_PNet::GetParentENet() {
 
 iVORN_Iterator* CHalvex_PNet::GetIterPins() {
   return vorn::Enumerate<CHalvex_Pin_it>(m_api, m_handle, &IVornPhysicalNet::GetIterPins,
-                                         Halvex::BitContainerT<Halvex::EVornPinType>(Halvex::VORN_PIN_COMPONENT));
+                                         vorn::ComponentPinKinds());
 }
 
 iVORN_Iterator* CHalvex_PNet::GetIterAllPins() {
-  return vorn::Enumerate<CHalvex_Pin_it>(m_api, m_handle, &IVornPhysicalNet::GetIterPins, AllPinKinds());
+  return vorn::Enumerate<CHalvex_Pin_it>(m_api, m_handle, &IVornPhysicalNet::GetIterPins, vorn::AllPinKinds());
 }
 
 int CHalvex_PNet::GetOrderType() {
