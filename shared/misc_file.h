@@ -65,9 +65,11 @@ bool GetFileFindData(const char* pattern, FileFindData* data);
 // and the first separator ends it and the scan. "board.prj" -> "board".
 void CutToDirectory(char* path);
 
-// Copies the tail of the path's last component into output: walking back
-// from the terminator, dots do not count, a separator or ':' ends the walk,
-// and count characters (the terminator included) at most are taken.
+// Copies the tail of the path's last component into output (count + 1
+// bytes): walking back from the terminator, dots do not count, a separator or
+// ':' ends the walk, and count characters (the terminator included) are
+// counted. Since dots do not count, the tail is cut to count characters so
+// that it never overruns the output.
 void CopyNameTail(const char* path, char* output, size_t count);
 
 // True when name ends with "." and one of the extensions of list (separated
