@@ -1,5 +1,6 @@
 // A minimal host: loads the library at run time, lists a design's snapshots
-// and their top-level blocks, and selects one configuration.
+// and their top-level blocks, selects one configuration and lists its
+// electrical nets with their class, one constraint and their pin pairs.
 //
 //   c++ -std=c++17 -I<prefix>/include list_design.cc -o list_design -ldl
 //   ./list_design <prefix>/lib/libvorn_halvex.so design.json "Rev A" Default
@@ -10,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <string>
 
 #include "vorn/vorn.h"
 
@@ -38,6 +40,52 @@ bool PrintSnapshots(iGetVORNDataAPI* api) {
   }
   snapshot->Release();
   return true;
+}
+
+// COMPONENT.PIN, or the pin's own name for a pin without a component.
+std::string PinText(iVORN_Pin* pin) {
+  if (pin == nullptr) return "?";
+  std::string text = pin->GetName();
+  if (iVORN_Component* component = pin->GetParentComponent()) {
+    text = component->GetName() + "." + text;
+    component->Release();
+  }
+  pin->Release();
+  return text;
+}
+
+// One net's pin pairs, each pin with its component.
+void PrintPinPairs(iVORN_ENet* net) {
+  iVORN_Iterator* pairs = net->GetIterPinPairs();
+  if (pairs == nullptr) return;
+  iVORN_PinPair* pair = dynamic_cast<iVORN_PinPair*>(pairs);
+  for (; pairs->IsValid(); pairs->Next()) {
+    // Single objects (not iterators) are new wrappers: PinText releases them.
+    const std::string first = PinText(pair->GetFirstPin());
+    const std::string second = PinText(pair->GetSecondPin());
+    std::printf("    pin pair %s (%s, %s)\n", pair->GetName().c_str(), first.c_str(), second.c_str());
+  }
+  pair->Release();
+}
+
+// The active configuration's electrical nets.
+void PrintNets(iGetVORNDataAPI* api) {
+  iVORN_Iterator* it = api->GetIterENets();
+  if (it == nullptr) return;
+  iVORN_ENet* net = dynamic_cast<iVORN_ENet*>(it);
+  for (; it->IsValid(); it->Next()) {
+    std::printf("net %s", net->GetName().c_str());
+    const std::string cls = net->GetConstraintClassName();
+    if (!cls.empty()) std::printf(" class %s", cls.c_str());
+    // A constraint the net does not carry is null, not an error.
+    if (iVORN_Constraint* impedance = net->GetConstraint("IMPEDANCE")) {
+      std::printf(" IMPEDANCE=%s", impedance->GetValueText().c_str());
+      impedance->Release();
+    }
+    std::printf("\n");
+    PrintPinPairs(net);
+  }
+  net->Release();
 }
 
 }  // namespace
@@ -80,6 +128,7 @@ int main(int argc, char** argv) {
     if (!PrintSnapshots(api)) std::fprintf(stderr, "cannot list the snapshots\n");
     ok = api->SetActiveConfig(snapshotName, configName);
     std::printf("config \"%s\" / \"%s\": %s\n", snapshotName, configName, ok ? "selected" : "not found");
+    if (ok) PrintNets(api);
   }
 
   // CloseDesign destroys the API object in every state, opened or not; it

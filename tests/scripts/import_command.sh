@@ -53,7 +53,7 @@ first=$(sum "$DB/design.db")
 run "$VORN" snapshots "$DB"
 expect_rc "snapshots of the imported directory" 0
 # The tree: snapshots at the margin, their blocks indented below them.
-printf 'Rev A\n  TOP\n  IO\nRev B\n  TOP\n' >"$TMP/want"
+printf 'Rev A\n  block TOP\n  block IO\n  config Default\n  config Alternate\nRev B\n  block TOP\n  config Default\n  config Legacy\n' >"$TMP/want"
 if cmp -s "$TMP/want" "$TMP/out"; then
   ok "snapshots prints the snapshot and block tree"
 else

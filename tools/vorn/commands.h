@@ -4,6 +4,7 @@
 #define VORN_TOOLS_VORN_COMMANDS_H
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ using Commands = std::vector<std::pair<CLI::App*, Runner>>;
 
 void AddImportCommand(CLI::App& app, Commands& commands);
 void AddSnapshotsCommand(CLI::App& app, Commands& commands);
+void AddDumpCommand(CLI::App& app, Commands& commands);
+void AddGetCommand(CLI::App& app, Commands& commands);
 
 // Prints "vorn: MESSAGE" on stderr.
 void PrintError(const std::string& message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "halvex/halvex.h"
+#include "outline.h"
 
 namespace vorn_tool {
 
@@ -26,12 +27,6 @@ std::string ExeDir() {
 std::string DlError() {
   const char* e = dlerror();
   return e != nullptr ? e : "unknown error";
-}
-
-// A project file is resolved by the library, not the database, so the
-// database's reason would be about the wrong file.
-bool IsProjectFile(const std::string& path) {
-  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".prj") == 0;
 }
 
 }  // namespace
@@ -83,6 +78,8 @@ bool OpenedDesign::Open(const Library& library, const std::string& path, std::st
 
   // The API answers only false; ask the database directly for the reason.
   error = "cannot open design " + path;
+  // A project file is resolved by the library, not the database, so the
+  // database's reason would be about the wrong file.
   if (!IsProjectFile(path)) {
     Halvex::HalvexPI db;
     Halvex::ProjectData request;

@@ -16,6 +16,8 @@ int Run(int argc, char** argv) {
   Commands commands;
   AddImportCommand(app, commands);
   AddSnapshotsCommand(app, commands);
+  AddDumpCommand(app, commands);
+  AddGetCommand(app, commands);
 
   try {
     app.parse(argc, argv);

@@ -1,57 +1,52 @@
-// vorn snapshots: the snapshots of a design and their top-level blocks.
+// vorn snapshots: the snapshots of a design, their top-level blocks and their
+// configurations.
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "commands.h"
-#include "library.h"
+#include "session.h"
+#include "walk.h"
 
 namespace vorn_tool {
 
 namespace {
 
-void PrintBlocks(iVORN_SnapShot& snapshot) {
-  iVORN_Iterator* blocks = snapshot.GetIterTopBlocks();
-  if (blocks == nullptr) return;
-  auto* block = dynamic_cast<iVORN_TopBlock*>(blocks);
-  for (; blocks->IsValid(); blocks->Next()) std::cout << "  " << block->GetName() << '\n';
-  // The element face owns the iterator.
-  block->Release();
-}
+struct SnapshotsOptions {
+  std::string path;
+  bool json = false;
+};
 
-int RunSnapshots(const std::string& path) {
+int RunSnapshots(const SnapshotsOptions& options) {
   std::string error;
-  auto library = Library::Load(error);
-  if (!library) {
+  Session session;
+  if (!session.Open(options.path, error)) {
     PrintError(error);
     return kExitFailed;
   }
-  OpenedDesign design;
-  if (!design.Open(*library, path, error)) {
-    PrintError(error);
-    return kExitFailed;
+  if (options.json) {
+    Json doc;
+    doc["snapshots"] = SnapshotsJson(session.Snapshots());
+    std::cout << doc.dump(2) << '\n';
+  } else {
+    for (const auto& s : session.Snapshots()) {
+      std::cout << s.name << '\n';
+      for (const auto& block : s.blocks) std::cout << "  block " << block << '\n';
+      for (const auto& config : s.configs) std::cout << "  config " << config << '\n';
+    }
   }
-  iVORN_Iterator* it = design.Api()->GetIterSnapShots();
-  if (it == nullptr) {
-    PrintError("cannot list the snapshots of " + path);
-    return kExitFailed;
-  }
-  auto* snapshot = dynamic_cast<iVORN_SnapShot*>(it);
-  for (; it->IsValid(); it->Next()) {
-    std::cout << snapshot->GetName() << '\n';
-    PrintBlocks(*snapshot);
-  }
-  snapshot->Release();
   return kExitOk;
 }
 
 }  // namespace
 
 void AddSnapshotsCommand(CLI::App& app, Commands& commands) {
-  auto path = std::make_shared<std::string>();
-  CLI::App* sub = app.add_subcommand("snapshots", "List a design's snapshots and their top-level blocks");
-  sub->add_option("PATH", *path, "A description file, database file or database directory")->required();
-  commands.emplace_back(sub, [path] { return RunSnapshots(*path); });
+  auto options = std::make_shared<SnapshotsOptions>();
+  CLI::App* sub = app.add_subcommand("snapshots", "List a design's snapshots, their blocks and configurations");
+  sub->add_option("PATH", options->path, "A description file, database file or directory, or project file (.prj)")
+      ->required();
+  sub->add_flag("--json", options->json, "Write one JSON document instead of text");
+  commands.emplace_back(sub, [options] { return RunSnapshots(*options); });
 }
 
 }  // namespace vorn_tool

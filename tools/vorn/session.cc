@@ -1,0 +1,51 @@
+#include "session.h"
+
+namespace vorn_tool {
+
+Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots) {
+  Json out = Json::array();
+  for (const auto& s : snapshots) {
+    Json entry;
+    entry["name"] = s.name;
+    entry["blocks"] = s.blocks;
+    entry["configs"] = s.configs;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+void AddDesignOptions(CLI::App& sub, DesignOptions& options) {
+  sub.add_option("PATH", options.path, "A description file, database file or directory, or project file (.prj)")
+      ->required();
+  sub.add_option("-s,--snapshot", options.snapshot, "The snapshot (default: the first)");
+  sub.add_option("-c,--config", options.config, "The configuration (default: the snapshot's first)");
+  sub.add_flag("--json", options.json, "Write one JSON document instead of text");
+}
+
+bool Session::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  library_ = Library::Load(error);
+  if (!library_) return false;
+  if (!design_.Open(*library_, path, error)) return false;
+  if (!ReadOutline(design_, path, snapshots_, error)) return false;
+  return true;
+}
+
+bool Session::OpenAndSelect(const DesignOptions& options, std::string& error) {
+  if (!Open(options.path, error)) return false;
+  const std::string* snapshot = options.snapshot.empty() ? nullptr : &options.snapshot;
+  const std::string* config = options.config.empty() ? nullptr : &options.config;
+  if (!Choose(snapshots_, snapshot, config, selection_, error)) {
+    error = options.path + ": " + error;
+    return false;
+  }
+  if (!design_.Api()->SetActiveConfig(selection_.snapshot.c_str(), selection_.config.c_str())) {
+    error = Where() + ": the library cannot select this configuration";
+    return false;
+  }
+  return true;
+}
+
+std::string Session::Where() const { return path_ + " (" + selection_.snapshot + " / " + selection_.config + ")"; }
+
+}  // namespace vorn_tool

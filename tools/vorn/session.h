@@ -1,0 +1,56 @@
+// What dump, get and snapshots share: load the library, open the design, read
+// its outline and, for the queries, select a snapshot and configuration.
+#ifndef VORN_TOOLS_VORN_SESSION_H
+#define VORN_TOOLS_VORN_SESSION_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "library.h"
+#include "outline.h"
+#include "walk.h"
+
+namespace vorn_tool {
+
+// The options of a command that reads one configuration.
+struct DesignOptions {
+  std::string path;
+  std::string snapshot;
+  std::string config;
+  bool json = false;
+};
+
+// Adds PATH, --snapshot, --config and --json to a subcommand.
+void AddDesignOptions(CLI::App& sub, DesignOptions& options);
+
+// The snapshots as the JSON output gives them: name, blocks, configs.
+Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots);
+
+class Session {
+ public:
+  // Opens path and reads its outline; false with error set.
+  bool Open(const std::string& path, std::string& error);
+  // Opens, then selects the snapshot and configuration the options name (the
+  // first of each when not named); false with error set.
+  bool OpenAndSelect(const DesignOptions& options, std::string& error);
+
+  iGetVORNDataAPI& Api() const { return *design_.Api(); }
+  const std::vector<SnapshotOutline>& Snapshots() const { return snapshots_; }
+  const Selection& Selected() const { return selection_; }
+  // "PATH (SNAPSHOT / CONFIG)", for messages about what is not there.
+  std::string Where() const;
+
+ private:
+  std::string path_;
+  std::unique_ptr<Library> library_;
+  OpenedDesign design_;  // closed before the library is unloaded
+  std::vector<SnapshotOutline> snapshots_;
+  Selection selection_;
+};
+
+}  // namespace vorn_tool
+
+#endif
