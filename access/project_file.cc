@@ -132,7 +132,12 @@ class CProjectFileHelper final : public iCorvaneProjectFileHelper {
   std::string PathOfKind(int kind) {
     if (m_pathSet == nullptr) return {};
     iHighSpeedPathItem* item = m_pathSet->GetPathItem(kind);
-    if (item == nullptr || item->IsEmpty()) return {};
+    if (item == nullptr) return {};
+    // An empty item is disposed of too, or it would never be.
+    if (item->IsEmpty()) {
+      item->Dispose();
+      return {};
+    }
     const char* text = item->GetText();
     std::string path = WithBackslash(text != nullptr ? text : "");
     item->Dispose();

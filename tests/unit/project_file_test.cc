@@ -1,9 +1,14 @@
 // The project-file helper: its reader, the working directory, and the
 // optional path library loaded for real (a stand-in built beside the tests).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "mingw/posix_compat_win32.h"
+#else
+#include <dlfcn.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <fstream>
 
 #include "access/project_file.h"
@@ -32,7 +37,14 @@ class ProjectDir : public ::testing::Test {
     dir = pattern;
     project = dir + "/board.prj";
   }
+#ifdef _WIN32
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+#else
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+#endif
   void Write(const std::string& text) { std::ofstream(project, std::ios::binary) << text; }
   std::string dir, project;
 };
@@ -123,7 +135,7 @@ TEST(PathLibrary, LoadedBesideTheExecutable) {
   auto setsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubSetsDisposed"));
   auto itemsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubItemsDisposed"));
   EXPECT_STREQ(lastProject(), "/projects/board.prj");
-  EXPECT_EQ(itemsDisposed(), 1);
+  EXPECT_EQ(itemsDisposed(), 2);  // the empty item as well
   h.reset();
   EXPECT_EQ(setsDisposed(), 1);
   // The factory is kept: a second helper does not load again.
