@@ -9,7 +9,9 @@
 #endif
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "access/project_file.h"
 #include "capture_sink.h"
@@ -119,27 +121,56 @@ TEST(ProjectFileHelper, WithoutThePathLibraryKindsAreEmpty) {
   EXPECT_EQ(h->GetHighSpeedPathKind1(), "");
 }
 
-// Each test below runs in a process of its own, so the loader's
-// process-wide state starts empty in each.
-TEST(PathLibrary, LoadedBesideTheExecutable) {
-  CaptureSink sink;
-  Helper h = Make("/projects/board.prj", true);
-  EXPECT_EQ(h->GetHighSpeedPathKind9(), "/paths/nine\\");
-  EXPECT_EQ(h->GetHighSpeedPathKind7(), "");  // an empty item
-  EXPECT_EQ(h->GetHighSpeedPathKind1(), "");  // no item
-  EXPECT_TRUE(sink.messages.empty());
+// The loader's state lasts for the process, so each case below runs in a
+// child process of its own; what went wrong comes back on its stderr.
+struct Problems {
+  std::string text;
+  template <class A, class B>
+  void Equal(const A& got, const B& want, const char* what) {
+    if (!(got == want)) {
+      std::ostringstream out;
+      out << what << ": got " << got << ", want " << want << "\n";
+      text += out.str();
+    }
+  }
+};
 
-  void* stub = dlopen((vorn::Misc_File::GetExecutableDirectory(true) + "HighSpeedPaths.dll").c_str(), RTLD_NOW);
-  ASSERT_NE(stub, nullptr);
-  auto lastProject = reinterpret_cast<const char* (*)()>(dlsym(stub, "StubLastProject"));
-  auto setsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubSetsDisposed"));
-  auto itemsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubItemsDisposed"));
-  EXPECT_STREQ(lastProject(), "/projects/board.prj");
-  EXPECT_EQ(itemsDisposed(), 2);  // the empty item as well
-  h.reset();
-  EXPECT_EQ(setsDisposed(), 1);
-  // The factory is kept: a second helper does not load again.
-  EXPECT_EQ(vorn::LoadHighSpeedPathsFactory(), vorn::LoadHighSpeedPathsFactory());
+template <class Body>
+void InOwnProcess(Body body) {
+  EXPECT_EXIT(
+      {
+        Problems p;
+        body(p);
+        std::fputs(p.text.c_str(), stderr);
+        std::_Exit(p.text.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PathLibrary, LoadedBesideTheExecutable) {
+  InOwnProcess([](Problems& p) {
+    CaptureSink sink;
+    Helper h = Make("/projects/board.prj", true);
+    p.Equal(h->GetHighSpeedPathKind9(), std::string("/paths/nine\\"), "kind 9");
+    p.Equal(h->GetHighSpeedPathKind7(), std::string(), "kind 7 (an empty item)");
+    p.Equal(h->GetHighSpeedPathKind1(), std::string(), "kind 1 (no item)");
+    p.Equal(sink.messages.size(), 0U, "messages");
+
+    void* stub = dlopen((vorn::Misc_File::GetExecutableDirectory(true) + "HighSpeedPaths.dll").c_str(), RTLD_NOW);
+    if (stub == nullptr) {
+      p.text += "stand-in not loaded\n";
+      return;
+    }
+    auto lastProject = reinterpret_cast<const char* (*)()>(dlsym(stub, "StubLastProject"));
+    auto setsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubSetsDisposed"));
+    auto itemsDisposed = reinterpret_cast<int (*)()>(dlsym(stub, "StubItemsDisposed"));
+    p.Equal(std::string(lastProject()), std::string("/projects/board.prj"), "project passed on");
+    p.Equal(itemsDisposed(), 2, "items disposed (the empty one as well)");
+    h.reset();
+    p.Equal(setsDisposed(), 1, "sets disposed");
+    // The factory is kept.
+    p.Equal(vorn::LoadHighSpeedPathsFactory(), vorn::LoadHighSpeedPathsFactory(), "factory kept");
+  });
 }
 
 // Stand-ins that make the library or its entry go missing.
@@ -167,33 +198,41 @@ class MissingLibrary final : public vorn::Platform {
 };
 
 TEST(PathLibrary, MissingLibraryIsShownAtEveryAttempt) {
-  MissingLibrary platform;
-  vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
-  CaptureSink sink;
-  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(Make("a.prj", true)->GetHighSpeedPathKind9(), "");
-  vorn::Platform::SetCurrent(previous);
-  EXPECT_EQ(platform.loads, 2);
-  ASSERT_EQ(sink.messages.size(), 2U);
-  for (const auto& m : sink.messages)
-    EXPECT_EQ(m.text,
-              "Cannot load the library HighSpeedPaths.dll. \nCheck library dependencies and environment path"
-              "\n\nCurrent directory:\n/the/current/dir\n\nEnvironment path:\n/bin\r/usr/bin\r/opt/tools");
+  InOwnProcess([](Problems& p) {
+    MissingLibrary platform;
+    vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
+    CaptureSink sink;
+    for (int attempt = 0; attempt < 2; ++attempt)
+      p.Equal(Make("a.prj", true)->GetHighSpeedPathKind9(), std::string(), "kind 9 without the library");
+    vorn::Platform::SetCurrent(previous);
+    p.Equal(platform.loads, 2, "loads");
+    p.Equal(sink.messages.size(), 2U, "messages");
+    for (const auto& m : sink.messages)
+      p.Equal(m.text,
+              std::string("Cannot load the library HighSpeedPaths.dll. \nCheck library dependencies and environment "
+                          "path\n\nCurrent directory:\n/the/current/dir\n\nEnvironment path:\n/bin\r/usr/bin\r/opt/tools"),
+              "message");
+  });
 }
 
 TEST(PathLibrary, MissingEntryIsShownAtEveryAttempt) {
-  MissingLibrary platform;
-  platform.missingLibrary = false;
-  vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
-  CaptureSink sink;
-  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(Make("a.prj", true)->GetHighSpeedPathKind9(), "");
-  vorn::Platform::SetCurrent(previous);
-  EXPECT_EQ(platform.loads, 1);  // the library stays loaded
-  EXPECT_EQ(platform.lookups, 2);
-  ASSERT_EQ(sink.messages.size(), 2U);
-  for (const auto& m : sink.messages)
-    EXPECT_EQ(m.text,
-              "CHsCommonComponents::FuncMissed: Can't find ProcAddress = 'GetHighSpeedPathsFactory' in library "
-              "'HighSpeedPaths.dll'");
+  InOwnProcess([](Problems& p) {
+    MissingLibrary platform;
+    platform.missingLibrary = false;
+    vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
+    CaptureSink sink;
+    for (int attempt = 0; attempt < 2; ++attempt)
+      p.Equal(Make("a.prj", true)->GetHighSpeedPathKind9(), std::string(), "kind 9 without the entry");
+    vorn::Platform::SetCurrent(previous);
+    p.Equal(platform.loads, 1, "loads (the library stays loaded)");
+    p.Equal(platform.lookups, 2, "lookups");
+    p.Equal(sink.messages.size(), 2U, "messages");
+    for (const auto& m : sink.messages)
+      p.Equal(m.text,
+              std::string("CHsCommonComponents::FuncMissed: Can't find ProcAddress = 'GetHighSpeedPathsFactory' in "
+                          "library 'HighSpeedPaths.dll'"),
+              "message");
+  });
 }
 
 TEST(PathLibrary, DependentLibraryNames) {
