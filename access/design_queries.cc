@@ -75,7 +75,13 @@ iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char* name) {
   return vorn::FindByName<CHalvex_Layer_it>(GetIterLayers(), name);
 }
 
+// The database's name index answers a name; only the walk answers the empty
+// name, which a net without a name also reads as.
 iVORN_ENet* CGetVORNDataAPI_Halvex::FindENet(const char* name) {
+  if (name != nullptr && *name != '\0') {
+    Halvex::IteratorT<Halvex::IVornElectricalNet> it;
+    if (m_activeConfig->FindElectricalNet(it, Halvex::String(name))) return vorn::ElementAt<CHalvex_ENet_it>(this, it);
+  }
   return vorn::FindByName<CHalvex_ENet_it>(GetIterENets(), name);
 }
 

@@ -147,6 +147,14 @@ typename It::Interface* FindByName(iVORN_Iterator* face, const char* name) {
   return nullptr;
 }
 
+// The element face of a new It standing where a database lookup left the
+// iterator, or null when the lookup ran past the end.
+template <class It>
+typename It::Interface* ElementAt(Api* api, const typename It::DbIterator& it) {
+  if (!it.IsValid()) return nullptr;
+  return new (std::nothrow) It(api, it);
+}
+
 }  // namespace vorn
 
 #endif

@@ -108,8 +108,14 @@ int CHalvex_Component::GetPinCount() {
   return count;
 }
 
+// As FindENet: the database's index for a name, the walk for the empty name.
 iVORN_Pin* CHalvex_Component::FindPin(const char* name) {
   if (name == nullptr) return nullptr;
+  if (*name != '\0') {
+    Halvex::IteratorT<Halvex::IVornPin> it;
+    if (m_handle->FindPin(it, vorn::ComponentPinKinds(), Halvex::String(name)))
+      return vorn::ElementAt<CHalvex_Pin_it>(m_api, it);
+  }
   return vorn::FindByName<CHalvex_Pin_it>(GetIterPins(), name);
 }
 

@@ -37,6 +37,7 @@ Result HalvexPI::OpenHalvex(ProjectData& request) {
       last_error_ = error.empty() ? request.DatabasePath.str() + ": cannot be opened" : error;
       return false;
     }
+    detail::IndexNames(*model);
   } catch (const std::exception& e) {
     last_error_ = request.DatabasePath.str() + ": " + e.what();
     return false;

@@ -13,28 +13,26 @@
 #include <string>
 #include <system_error>
 
+#include "import_write.h"
 #include "loader.h"
 #include "model.h"
 
 namespace Halvex {
 namespace fs = std::filesystem;
 
-namespace {
+namespace detail {
 
-std::string Slashes(std::string path) {
+std::string ForwardSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 
-bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
-            std::string& error) {
-  detail::Model model;
-  if (!detail::LoadDescription(text, source, model, error)) return false;
+bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error) {
   if (outputDir.empty()) {
     error = "no output directory given";
     return false;
   }
-  std::string dir = Slashes(outputDir);
+  std::string dir = ForwardSlashes(outputDir);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -50,7 +48,7 @@ bool Import(const std::string& text, const std::string& source, const std::strin
   static std::atomic<unsigned> counter{0};
   const std::string temp = dir + "/.design.db." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
   fs::remove(temp, ec);
-  if (!detail::WriteDatabase(model, temp, error)) {
+  if (!WriteDatabase(model, temp, error)) {
     fs::remove(temp, ec);
     return false;
   }
@@ -61,6 +59,17 @@ bool Import(const std::string& text, const std::string& source, const std::strin
     return false;
   }
   return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
+            std::string& error) {
+  detail::Model model;
+  if (!detail::LoadDescription(text, source, model, error)) return false;
+  return detail::WriteModelAtomically(model, outputDir, force, error);
 }
 
 }  // namespace
@@ -78,7 +87,7 @@ bool ImportDescriptionText(const std::string& text, const std::string& source, c
 bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force,
                        std::string& error) {
   try {
-    const std::string path = Slashes(descriptionPath);
+    const std::string path = detail::ForwardSlashes(descriptionPath);
     if (path.empty()) {
       error = "no description path given";
       return false;

@@ -28,7 +28,7 @@ namespace detail {
   X(GetParentVornComp) X(GetParentElectricalNet) X(GetIterFromTos) X(GetPinFrom)           \
   X(GetPinTo) X(GetIterPinPairs) X(GetParentDiffPair) X(GetConstraintClass) X(GetFirstPin) \
   X(GetSecondPin) X(GetFirstElecNet) X(GetSecondElecNet) X(GetValue) X(GetValueByString)      \
-  X(GetListConfigs)
+  X(GetListConfigs) X(FindElectricalNet) X(FindPin)
 
 enum class Op : uint8_t {
 #define HALVEX_OP_ENUM(name) name,
@@ -53,6 +53,30 @@ enum class Kind : uint32_t {
 
 struct ConstraintRec;
 using RecList = std::vector<const struct ObjectRec*>;
+
+// The positions of a list's elements by name, so that a lookup by name costs
+// the same on a list of a million elements as on one of ten. Only elements
+// that have a name the database gives are in it; positions of one name are
+// chained in list order, so the first that passes a filter is found without
+// a walk. An index that was never built answers by walking the list.
+class NameIndex {
+ public:
+  static constexpr size_t kNone = ~size_t{0};
+
+  void Build(const RecList& list);
+  bool Built() const { return !slots_.empty(); }
+  // The position of the first element of list named name whose filter key is
+  // in mask (any element when filtered is false); list.size() when none is.
+  size_t Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered) const;
+
+ private:
+  std::vector<uint32_t> slots_;  // open addressing: first position of a name + 1, 0 when free
+  std::vector<uint32_t> next_;   // per position: the next position of the same name + 1, 0 at the end
+};
+
+// Lists shorter than this are searched by walking them: the walk over a few
+// records is as quick as hashing, and costs no memory.
+constexpr size_t kIndexedListMin = 16;
 
 struct ObjectRec {
   std::string name;
@@ -147,6 +171,7 @@ struct PinRec : ObjectRec {  // filterKey is the pin kind (EVornPinType)
 struct CompRec : ObjectRec {
   RecList logical;  // LogicalCompRec
   RecList pins;     // PinRec
+  NameIndex pinNames;  // over pins, when there are many
 };
 
 struct FromToRec : ObjectRec {
@@ -196,6 +221,7 @@ struct ConfigRec : ObjectRec {
   RecList pnets;
   RecList enets;
   RecList diffPairs;
+  NameIndex enetNames;  // over enets
 
   std::deque<LayerRec> layerStore;
   std::deque<ClassRec> classStore;
@@ -225,6 +251,9 @@ struct Model {
   std::vector<std::unique_ptr<SnapshotRec>> snapshots;
   RecList snapshotList;
 };
+
+// Builds the name indexes of every configuration, once the model is complete.
+void IndexNames(Model& model);
 
 }  // namespace detail
 }  // namespace Halvex

@@ -2,6 +2,8 @@
 // stands on. An empty handle, or an operation named in the record's fail
 // list, gives a false Result and leaves the out-parameters alone.
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "constraint_value.h"
 #include "halvex/halvex.h"
@@ -23,6 +25,73 @@ const ObjectRec* const* Settle(const ObjectRec* const* cur, const ObjectRec* con
 namespace {
 
 constexpr uint64_t kAll = ~uint64_t{0};
+
+// A name the database gives: the same test GetName makes.
+bool Named(const ObjectRec* rec) { return rec->hasName && !rec->Fails(Op::GetName); }
+
+bool Passes(const ObjectRec* rec, uint64_t mask, bool filtered) {
+  if (!filtered) return true;
+  const int32_t key = rec->filterKey;
+  return key >= 0 && key < 64 && (mask >> key & 1U) != 0;
+}
+
+size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+void NameIndex::Build(const RecList& list) {
+  slots_.clear();
+  next_.clear();
+  if (list.empty() || list.size() >= UINT32_MAX) return;
+  size_t size = 8;
+  while (size < list.size() * 2) size <<= 1;  // at most half full: short probes
+  slots_.assign(size, 0);
+  next_.assign(list.size(), 0);
+  // From the back, so that each name's chain comes out in list order.
+  for (size_t pos = list.size(); pos-- > 0;) {
+    const ObjectRec* rec = list[pos];
+    if (!Named(rec)) continue;
+    for (size_t s = HashOf(rec->name) & (size - 1);; s = (s + 1) & (size - 1)) {
+      if (slots_[s] == 0) {
+        slots_[s] = static_cast<uint32_t>(pos + 1);
+        break;
+      }
+      if (list[slots_[s] - 1]->name == rec->name) {
+        next_[pos] = slots_[s];
+        slots_[s] = static_cast<uint32_t>(pos + 1);
+        break;
+      }
+    }
+  }
+}
+
+size_t NameIndex::Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered) const {
+  if (!Built() || next_.size() != list.size()) {
+    for (size_t pos = 0; pos < list.size(); ++pos)
+      if (Passes(list[pos], mask, filtered) && Named(list[pos]) && list[pos]->name == name) return pos;
+    return list.size();
+  }
+  const size_t size = slots_.size();
+  for (size_t s = HashOf(name) & (size - 1); slots_[s] != 0; s = (s + 1) & (size - 1)) {
+    if (list[slots_[s] - 1]->name != name) continue;
+    for (uint32_t p = slots_[s]; p != 0; p = next_[p - 1])
+      if (Passes(list[p - 1], mask, filtered)) return p - 1;
+    break;
+  }
+  return list.size();
+}
+
+void IndexNames(Model& model) {
+  for (auto& snapshot : model.snapshots) {
+    for (auto& config : snapshot->configs) {
+      config->enetNames.Build(config->enets);
+      for (CompRec& comp : config->compStore)
+        if (comp.pins.size() >= kIndexedListMin) comp.pinNames.Build(comp.pins);
+    }
+  }
+}
+
+namespace {
 
 bool Ok(const ObjectRec* rec, Op op) { return rec != nullptr && !rec->Fails(op); }
 
@@ -142,6 +211,13 @@ Result IVornConfig::GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const {
 Result IVornConfig::GetIterVornComps(IteratorT<IVornComp>& it) const {
   return List(rec_, Op::GetIterVornComps, it, &ConfigRec::components);
 }
+// A lookup over an enumeration fails where the enumeration itself would.
+Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, const String& name) const {
+  if (!Ok(rec_, Op::FindElectricalNet) || rec_->Fails(Op::GetIterElectricalNets)) return false;
+  const auto& cfg = As<ConfigRec>(rec_);
+  Access::StartAt(it, cfg.enets, cfg.enetNames.Find(cfg.enets, name.str(), kAll, false), kAll, false);
+  return true;
+}
 
 Result IVornDesign::GetIterLayers(IteratorT<IVornLayer>& it) const {
   return List(rec_, Op::GetIterLayers, it, &DesignRec::layers);
@@ -234,6 +310,12 @@ Result IVornComp::GetIterLogicComp(IteratorT<IComp>& it) const {
 }
 Result IVornComp::GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const {
   return List(rec_, Op::GetIterPins, it, &CompRec::pins, kinds.Bits(), true);
+}
+Result IVornComp::FindPin(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds, const String& name) const {
+  if (!Ok(rec_, Op::FindPin) || rec_->Fails(Op::GetIterPins)) return false;
+  const auto& comp = As<CompRec>(rec_);
+  Access::StartAt(it, comp.pins, comp.pinNames.Find(comp.pins, name.str(), kinds.Bits(), true), kinds.Bits(), true);
+  return true;
 }
 
 Result IVornPin::GetPin(ContainerT<IPin>& logical) const {

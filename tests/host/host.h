@@ -2,7 +2,13 @@
 #ifndef VORN_TESTS_HOST_HOST_H
 #define VORN_TESTS_HOST_HOST_H
 
+#ifdef _WIN32
+// LoadLibraryA behind the dlopen names, mkdtemp and setenv.
+#include "mingw/posix_compat_win32.h"
+#include <filesystem>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -83,7 +89,12 @@ class TempDir {
     path_ = made != nullptr ? made : "";
   }
   ~TempDir() {
+#ifdef _WIN32
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+#else
     if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+#endif
   }
   const std::string& path() const { return path_; }
 

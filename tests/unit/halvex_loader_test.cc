@@ -42,8 +42,14 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
+#ifdef _WIN32
+  // The database names paths in their generic form, with '/'.
+  std::string operator/(const std::string& name) const { return (path_ / name).generic_string(); }
+  std::string str() const { return path_.generic_string(); }
+#else
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
   std::string str() const { return path_.string(); }
+#endif
 
  private:
   fs::path path_;

@@ -1,8 +1,13 @@
 // The file and path helpers, in scratch directories, with messages captured.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "mingw/posix_compat_win32.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +25,14 @@ class TempDir {
     char pattern[] = "/tmp/vorn_misc_XXXXXX";
     path_ = mkdtemp(pattern) ? pattern : "";
   }
+#ifdef _WIN32
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+#else
   ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+#endif
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
 
@@ -259,7 +271,12 @@ TEST(MiscFileFiles, WriteTextToFile) {
   const std::string path = dir / "out.txt";
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
+#ifdef _WIN32
+  // A Windows file is written through its handle.
+  EXPECT_TRUE(mf::WriteTextToFile("hello", _get_osfhandle(fileno(f))));
+#else
   EXPECT_TRUE(mf::WriteTextToFile("hello", fileno(f)));
+#endif
   std::fclose(f);
   EXPECT_EQ(Read(path), "hello");
   EXPECT_FALSE(mf::WriteTextToFile("x", -1));

@@ -450,7 +450,12 @@ TEST(MiscStringOrder, CompareNatural) {
 // ---------------------------------------------------------------- fatal paths
 
 // The message ReportFatalError shows for the module's own checks.
+#ifdef _WIN32
+// GoogleTest's own regular expressions on Windows have no brackets or counts.
+constexpr const char* kFatal = "FATAL ERROR: Line:\\d+,   File:Misc_String   File date:\\w\\w\\w \\s?\\d+ \\d\\d\\d\\d";
+#else
 constexpr const char* kFatal = "FATAL ERROR: Line:[0-9]+,   File:Misc_String   File date:[A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4}";
+#endif
 
 TEST(MiscStringDeathTest, NullArgumentsAreFatal) {
   char buf[8] = "abc";

@@ -1,9 +1,17 @@
 #include "library.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +22,34 @@ namespace vorn_tool {
 
 namespace {
 
+#ifdef _WIN32
+// The DLL sits beside vorn.exe.
+constexpr const char* kLibraryName = "vorn_halvex.dll";
+constexpr const char* kBesideExe = "/vorn_halvex.dll";
+constexpr int RTLD_NOW = 0, RTLD_LOCAL = 0;
+void* dlopen(const char* path, int) { return reinterpret_cast<void*>(LoadLibraryA(path)); }
+void* dlsym(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void dlclose(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+const char* dlerror() {
+  static char text[64];
+  std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
+  return text;
+}
+
+std::string ExeDir() {
+  std::vector<char> buf(MAX_PATH + 1);
+  const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  if (n == 0 || n >= buf.size()) return {};
+  std::string exe(buf.data(), n);
+  const auto slash = exe.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+#else
+constexpr const char* kLibraryName = "libvorn_halvex.so";
+constexpr const char* kBesideExe = "/../lib/libvorn_halvex.so";
+
 // The directory of the running executable; empty when /proc cannot tell.
 std::string ExeDir() {
   std::vector<char> buf(PATH_MAX + 1);
@@ -23,6 +59,7 @@ std::string ExeDir() {
   const auto slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
+#endif
 
 std::string DlError() {
   const char* e = dlerror();
@@ -38,8 +75,8 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
     candidates.emplace_back(env);
   } else {
     const std::string dir = ExeDir();
-    if (!dir.empty()) candidates.push_back(dir + "/../lib/libvorn_halvex.so");
-    candidates.emplace_back("libvorn_halvex.so");
+    if (!dir.empty()) candidates.push_back(dir + kBesideExe);
+    candidates.emplace_back(kLibraryName);
   }
 
   std::string tried;
@@ -58,7 +95,7 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
     }
     return std::unique_ptr<Library>(new Library(handle, entry, path));
   }
-  error = "cannot load libvorn_halvex.so (" + tried + ")";
+  error = std::string("cannot load ") + kLibraryName + " (" + tried + ")";
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #ifndef HALVEX_HALVEX_H
 #define HALVEX_HALVEX_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -220,6 +221,17 @@ struct Access {
     it.cur_ = Settle(list.data(), it.end_, mask, filtered);
     it.Load();
   }
+  // Stands it on list[pos] (past the end when pos is list.size()), an
+  // element the filter lets through.
+  template <class T>
+  static void StartAt(IteratorT<T>& it, const std::vector<const ObjectRec*>& list, size_t pos, uint64_t mask,
+                      bool filtered) {
+    it.mask_ = mask;
+    it.filtered_ = filtered;
+    it.end_ = list.data() + list.size();
+    it.cur_ = list.data() + std::min(pos, list.size());
+    it.Load();
+  }
 };
 }  // namespace detail
 
@@ -340,6 +352,11 @@ class HALVEX_API IVornConfig : public IObject {
   Result GetIterElectricalNets(IteratorT<IVornElectricalNet>& it) const;
   Result GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const;
   Result GetIterVornComps(IteratorT<IVornComp>& it) const;
+  // Stands it on the first electrical net, in GetIterElectricalNets order,
+  // whose name is exactly name, or past the end when there is none; the
+  // enumeration goes on from there. A net without a name is never found.
+  // Constant time on average.
+  Result FindElectricalNet(IteratorT<IVornElectricalNet>& it, const String& name) const;
 };
 
 class HALVEX_API IVornDesign : public IObjectVorn {
@@ -404,6 +421,9 @@ class HALVEX_API IVornComp : public IObjectVorn {
  public:
   Result GetIterLogicComp(IteratorT<IComp>& it) const;
   Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+  // Stands it on the first pin GetIterPins(it, kinds) would reach whose name
+  // is exactly name, or past the end; as FindElectricalNet.
+  Result FindPin(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds, const String& name) const;
 };
 
 class HALVEX_API IVornPin : public IObjectVorn {

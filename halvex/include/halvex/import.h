@@ -2,7 +2,10 @@
 #ifndef HALVEX_IMPORT_H
 #define HALVEX_IMPORT_H
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "halvex/halvex_export.h"
 
@@ -18,6 +21,25 @@ HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std:
 // The same from description text; source names it in messages.
 HALVEX_API bool ImportDescriptionText(const std::string& text, const std::string& source,
                                       const std::string& outputDir, bool force, std::string& error);
+
+struct KicadImportOptions {
+  bool force = false;  // replace an existing design.db
+  // The "DSN_DISCRETES" classification by reference prefix; empty gives the
+  // default (resistors, capacitors, inductors, connectors, diodes, ICs).
+  std::string discretes;
+  // Called now and then while the board is read: bytes done, bytes in all.
+  std::function<void(uint64_t done, uint64_t total)> progress;
+};
+
+// Reads a KiCad board (.kicad_pcb, KiCad 5 or later) and the project file
+// (.kicad_pro) beside it and writes OUTPUT_DIR/design.db as ImportDescription
+// does: one snapshot named after the file, one configuration "Default". A
+// malformed file fails with "FILE:LINE:COLUMN: reason" and writes nothing.
+// warnings receives what was imported with a compromise (a repeated
+// reference renamed, pads of one number on different nets, no stackup, ...).
+HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir,
+                                 const KicadImportOptions& options, std::string& error,
+                                 std::vector<std::string>& warnings);
 
 }  // namespace Halvex
 

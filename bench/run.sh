@@ -1,0 +1,109 @@
+#!/bin/sh
+# Builds the benchmarks, generates designs of 1,000 to 100,000 components,
+# times the library beside the bare model and SQLite, measures peak memory in
+# a separate process per size and variant, and prints one Markdown table (also
+# written to bench/RESULTS.md with the machine it ran on).
+#
+# Environment: VORN_BENCH_SIZES (default "1000 10000 100000"), VORN_BENCH_DIR
+# (build and scratch space, default ${TMPDIR:-/tmp}/vorn-bench).
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+work=${VORN_BENCH_DIR:-${TMPDIR:-/tmp}/vorn-bench}
+sizes=${VORN_BENCH_SIZES:-1000 10000 100000}
+build=$work/build
+out=$work/results
+mkdir -p "$work" "$out"
+
+# --- What the build needs, from the distribution's packages --------------------
+need=""
+for tool in cmake:cmake ninja:ninja-build g++:g++; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
+done
+for pkg in libsqlite3-dev nlohmann-json3-dev libbenchmark-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
+if [ -n "$need" ]; then
+  echo "installing:$need" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update >&2
+  # shellcheck disable=SC2086
+  $sudo apt-get install -y --no-install-recommends $need >&2
+fi
+
+# --- Build -------------------------------------------------------------------------
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=ON >&2
+cmake --build "$build" --target vorn_bench vorn_generate vorn >&2
+bin=$build/bin
+
+# --- Designs and timings -------------------------------------------------------
+list=""
+for n in $sizes; do
+  design=$work/design_$n.db
+  if [ ! -f "$design" ]; then
+    echo "generating $n components" >&2
+    "$bin/vorn_generate" --components "$n" --output "$design.part" >&2
+    mv "$design.part" "$design"
+  fi
+  echo "timing $n components" >&2
+  "$bin/vorn_bench" --design "$design" --benchmark_format=console \
+    --benchmark_out="$out/bench_$n.json" --benchmark_out_format=json >&2
+  for mode in library floor sqlite; do
+    "$bin/vorn_bench" --peak "$mode" --design "$design" >"$out/peak_${n}_$mode.json"
+  done
+  list="$list${list:+,}$n"
+done
+echo "[$list]" >"$out/sizes.json"
+
+# --- The KiCad peer, where its Python module and the importer are there ----------
+board=/usr/share/kicad/demos/video/video.kicad_pcb
+ms() { echo "$1 $2" | awk '{ printf "%.3f", ($2 - $1) / 1e6 }'; }
+why=""
+python3 -c 'import pcbnew' >/dev/null 2>&1 || why="the kicad package (Python module pcbnew) is not installed"
+[ -n "$why" ] || [ -f "$board" ] || why="the kicad-demos video board is not installed ($board)"
+[ -n "$why" ] || "$bin/vorn" import --help >/dev/null 2>&1 || why="this build of vorn has no import command yet"
+if [ -z "$why" ]; then
+  pcbnew_ms=$(python3 - "$board" <<'EOF'
+import sys, time
+import pcbnew
+start = time.perf_counter()
+board = pcbnew.LoadBoard(sys.argv[1])
+sink = 0
+for name in board.GetNetsByName().keys():
+    sink += len(str(name))
+for fp in board.GetFootprints():
+    sink += len(fp.GetValue())
+    for pad in fp.Pads():
+        sink += len(pad.GetNetname()) + len(pad.GetPinType())
+print("%.3f" % ((time.perf_counter() - start) * 1000))
+EOF
+  ) || why="pcbnew could not read the board"
+fi
+if [ -z "$why" ]; then
+  imported=$work/kicad_video
+  rm -rf "$imported"
+  t0=$(date +%s%N)
+  if "$bin/vorn" import "$board" --output "$imported" >&2; then
+    t1=$(date +%s%N)
+    reads=$("$bin/vorn_bench" --kicad "$imported") || why="the library could not read the imported board"
+    [ -n "$why" ] || printf '{"pcbnew_ms":%s,"import_ms":%s,%s\n' "$pcbnew_ms" "$(ms "$t0" "$t1")" \
+      "$(echo "$reads" | sed 's/^{//')" >"$out/kicad.json"
+  else
+    why="vorn import failed on the board"
+  fi
+fi
+[ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
+
+# --- The table -----------------------------------------------------------------------
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+cores=$(nproc)
+mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
+{
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $cpu, $cores cores, $mem, $os, $(g++ --version | head -n 1)."
+  echo
+  "$bin/vorn_bench" --table "$out"
+} >"$here/RESULTS.md"
+cat "$here/RESULTS.md"

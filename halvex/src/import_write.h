@@ -1,0 +1,24 @@
+// Writing a loaded model as DIR/design.db, shared by every importer: the
+// database goes to a temporary file beside the target and is renamed over
+// it, so a reader sees the old database or the complete new one.
+#ifndef HALVEX_SRC_IMPORT_WRITE_H
+#define HALVEX_SRC_IMPORT_WRITE_H
+
+#include <string>
+
+#include "model.h"
+
+namespace Halvex {
+namespace detail {
+
+// '\' to '/', so paths written on Windows work here.
+std::string ForwardSlashes(std::string path);
+
+// Creates outputDir if needed and writes model as outputDir/design.db. An
+// existing design.db is replaced only with force.
+bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error);
+
+}  // namespace detail
+}  // namespace Halvex
+
+#endif

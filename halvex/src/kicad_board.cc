@@ -1,0 +1,299 @@
+#include "kicad_board.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "kicad_sexpr.h"
+#include "kicad_units.h"
+
+namespace Halvex {
+namespace detail {
+namespace kicad {
+
+namespace {
+
+// Lists inside footprints and the setup that carry only geometry or plotting
+// settings; passed over unread.
+const std::vector<std::string_view> kSkipped = {
+    "fp_line", "fp_arc", "fp_circle", "fp_rect", "fp_poly", "fp_curve", "fp_text_box", "model",
+    "zone", "primitives", "effects", "pts", "group", "dimension", "image", "pcbplotparams",
+    "gr_line", "gr_arc", "gr_circle", "gr_rect", "gr_poly", "gr_curve", "gr_text", "gr_text_box"};
+
+// Top-level lists the importer reads; every other one is skipped.
+bool Wanted(const std::string& head) {
+  static const std::vector<std::string_view> kWanted = {"version", "title_block", "layers", "setup", "net",
+                                                        "net_class", "footprint", "module"};
+  return std::find(kWanted.begin(), kWanted.end(), std::string_view(head)) != kWanted.end();
+}
+
+class BoardReader {
+ public:
+  BoardReader(std::string_view text, const std::string& source, Board& board)
+      : text_(text), source_(source), reader_(text, source), board_(board) {}
+
+  void Read(const Progress& progress);
+
+ private:
+  [[noreturn]] void Fail(size_t offset, const std::string& reason) const { reader_.Fail(offset, reason); }
+
+  // Element i of list as an atom's text; fails naming what was expected.
+  const std::string& Atom(const Node& list, size_t i, const char* what) const {
+    const std::string* text = list.Arg(i);
+    if (text == nullptr) Fail(i < list.items.size() ? list.items[i].offset : list.offset,
+                              std::string("(") + list.Head() + " ...) needs " + what);
+    return *text;
+  }
+
+  int64_t Length(const Node& list, size_t i) const {
+    const std::string& text = Atom(list, i, "a length in millimetres");
+    int64_t nm = 0;
+    if (!MillimetresToNanometres(text, nm)) Fail(list.items[i].offset, "not a length in millimetres: \"" + text + "\"");
+    return nm;
+  }
+
+  double Number(const Node& list, size_t i) const {
+    const std::string& text = Atom(list, i, "a number");
+    double value = 0.0;
+    if (!ParseDecimal(text, value)) Fail(list.items[i].offset, "not a number: \"" + text + "\"");
+    return value;
+  }
+
+  void Item(const Node& node);
+  void ReadLayers(const Node& node);
+  void ReadSetup(const Node& node);
+  void ReadStackupLayer(const Node& node);
+  void ReadNet(const Node& node);
+  void ReadNetClass(const Node& node);
+  void ReadFootprint(const Node& node);
+  void ReadPad(const Node& node, Footprint& footprint);
+
+  std::string_view text_;
+  std::string source_;
+  Reader reader_;
+  Board& board_;
+  std::unordered_map<std::string, std::string> netByNumber_;
+};
+
+void BoardReader::Read(const Progress& progress) {
+  using Token = Reader::Token;
+  if (reader_.Next() != Token::Open) Fail(reader_.TokenOffset(), "not a KiCad board: expected \"(kicad_pcb\"");
+  const size_t open = reader_.TokenOffset();
+  if (reader_.Next() != Token::Atom || reader_.Quoted() || reader_.Text() != "kicad_pcb")
+    Fail(reader_.TokenOffset(), "not a KiCad board: expected \"(kicad_pcb\"");
+
+  const uint64_t total = text_.size();
+  const uint64_t step = std::max<uint64_t>(total / 100, 64 * 1024);
+  uint64_t reported = 0;
+  for (;;) {
+    const Token token = reader_.Next();
+    if (token == Token::Close) break;
+    if (token == Token::End) Fail(open, "the board's list is not closed before the end of the file");
+    if (token == Token::Atom) continue;  // a stray word at the top level carries nothing
+    const size_t itemOpen = reader_.TokenOffset();
+    const Token head = reader_.Next();
+    if (head == Token::Close) continue;
+    if (head == Token::End) Fail(itemOpen, "this list is not closed before the end of the file");
+    if (head == Token::Atom && !reader_.Quoted() && Wanted(reader_.Text())) {
+      Node first;
+      first.text = reader_.Text();
+      first.offset = reader_.TokenOffset();
+      Item(reader_.ReadList(itemOpen, std::move(first), kSkipped));
+    } else if (head == Token::Open) {
+      reader_.SkipList(reader_.TokenOffset());
+      reader_.SkipList(itemOpen);
+    } else {
+      reader_.SkipList(itemOpen);
+    }
+    if (progress && reader_.Offset() - reported >= step) {
+      reported = reader_.Offset();
+      progress(reported, total);
+    }
+  }
+  if (reader_.Next() != Token::End) Fail(reader_.TokenOffset(), "text after the end of the board");
+  if (progress) progress(total, total);
+}
+
+void BoardReader::Item(const Node& node) {
+  const std::string& head = node.Head();
+  if (head == "version") {
+    board_.version = Atom(node, 1, "a version");
+  } else if (head == "title_block") {
+    if (const Node* title = node.Child("title")) board_.title = Atom(*title, 1, "a title");
+  } else if (head == "layers") {
+    ReadLayers(node);
+  } else if (head == "setup") {
+    ReadSetup(node);
+  } else if (head == "net") {
+    ReadNet(node);
+  } else if (head == "net_class") {
+    ReadNetClass(node);
+  } else if (head == "footprint" || head == "module") {
+    ReadFootprint(node);
+  }
+}
+
+void BoardReader::ReadLayers(const Node& node) {
+  for (size_t i = 1; i < node.items.size(); ++i) {
+    const Node& entry = node.items[i];
+    if (!entry.isList) continue;
+    BoardLayer layer;
+    const std::string& ordinal = Atom(entry, 0, "a layer number");
+    const auto result = std::from_chars(ordinal.data(), ordinal.data() + ordinal.size(), layer.ordinal);
+    if (result.ec != std::errc() || result.ptr != ordinal.data() + ordinal.size())
+      Fail(entry.offset, "not a layer number: \"" + ordinal + "\"");
+    layer.name = Atom(entry, 1, "a layer name");
+    layer.type = Atom(entry, 2, "a layer type");
+    if (const std::string* user = entry.Arg(3)) layer.userName = *user;
+    board_.layers.push_back(std::move(layer));
+  }
+}
+
+void BoardReader::ReadSetup(const Node& node) {
+  const Node* stackup = node.Child("stackup");
+  if (stackup == nullptr) return;
+  board_.hasStackup = true;
+  for (const Node& entry : stackup->items)
+    if (entry.isList && entry.Head() == "layer") ReadStackupLayer(entry);
+}
+
+void BoardReader::ReadStackupLayer(const Node& node) {
+  StackupLayer layer;
+  layer.offset = node.offset;
+  layer.name = Atom(node, 1, "a layer name");
+  for (size_t i = 2; i < node.items.size(); ++i) {
+    const Node& item = node.items[i];
+    if (!item.isList) {
+      if (item.text == "addsublayer") layer.sublayers = true;
+      continue;
+    }
+    const std::string& key = item.Head();
+    if (key == "type") {
+      layer.type = Atom(item, 1, "a layer type");
+    } else if (key == "thickness") {
+      const int64_t nm = Length(item, 1);
+      layer.thickness = layer.thickness.value_or(0) + nm;
+    } else if (key == "epsilon_r" && !layer.sublayers) {
+      layer.epsilonR = Number(item, 1);
+    } else if (key == "loss_tangent" && !layer.sublayers) {
+      layer.lossTangent = Number(item, 1);
+    }
+  }
+  board_.stackup.push_back(std::move(layer));
+}
+
+void BoardReader::ReadNet(const Node& node) {
+  const std::string& number = Atom(node, 1, "a net number");
+  const std::string* name = node.Arg(2);
+  if (name == nullptr) Fail(node.offset, "(net ...) needs a net name");
+  if (number == "0" || name->empty()) return;
+  if (!netByNumber_.emplace(number, *name).second) Fail(node.offset, "net " + number + " is declared twice");
+  board_.nets.push_back(*name);
+}
+
+void BoardReader::ReadNetClass(const Node& node) {
+  NetClass cls;
+  cls.name = Atom(node, 1, "a net class name");
+  for (size_t i = 2; i < node.items.size(); ++i) {
+    const Node& item = node.items[i];
+    if (!item.isList) continue;  // the description
+    const std::string& key = item.Head();
+    if (key == "add_net") cls.nets.push_back(Atom(item, 1, "a net name"));
+    else if (key == "clearance") cls.clearance = Length(item, 1);
+    else if (key == "trace_width") cls.trackWidth = Length(item, 1);
+    else if (key == "via_dia") cls.viaDiameter = Length(item, 1);
+    else if (key == "via_drill") cls.viaDrill = Length(item, 1);
+    else if (key == "uvia_dia") cls.microviaDiameter = Length(item, 1);
+    else if (key == "uvia_drill") cls.microviaDrill = Length(item, 1);
+    else if (key == "diff_pair_width") cls.diffPairWidth = Length(item, 1);
+    else if (key == "diff_pair_gap") cls.diffPairGap = Length(item, 1);
+  }
+  board_.netClasses.push_back(std::move(cls));
+}
+
+void BoardReader::ReadFootprint(const Node& node) {
+  Footprint fp;
+  fp.offset = node.offset;
+  fp.libId = Atom(node, 1, "a library name");
+  bool hasReference = false;
+  for (size_t i = 2; i < node.items.size(); ++i) {
+    const Node& item = node.items[i];
+    if (!item.isList) continue;
+    const std::string& key = item.Head();
+    if (key == "fp_text") {
+      const std::string& kind = Atom(item, 1, "a text kind");
+      if (kind == "reference" && !hasReference) {
+        fp.reference = Atom(item, 2, "the reference text");
+        hasReference = true;
+      } else if (kind == "value" && !fp.hasValue) {
+        fp.value = Atom(item, 2, "the value text");
+        fp.hasValue = true;
+      }
+    } else if (key == "property") {
+      const std::string& name = Atom(item, 1, "a property name");
+      const std::string& value = Atom(item, 2, "a property value");
+      fp.properties.emplace_back(name, value);
+    } else if (key == "attr") {
+      for (size_t a = 1; a < item.items.size(); ++a)
+        if (const std::string* word = item.Arg(a)) fp.attr.push_back(*word);
+    } else if (key == "pad") {
+      ReadPad(item, fp);
+    }
+  }
+  // Later KiCad versions keep reference and value as properties only.
+  for (const auto& [name, value] : fp.properties) {
+    if (name == "Reference" && !hasReference) {
+      fp.reference = value;
+      hasReference = true;
+    } else if (name == "Value" && !fp.hasValue) {
+      fp.value = value;
+      fp.hasValue = true;
+    }
+  }
+  board_.footprints.push_back(std::move(fp));
+}
+
+void BoardReader::ReadPad(const Node& node, Footprint& footprint) {
+  Pad pad;
+  pad.offset = node.offset;
+  pad.number = Atom(node, 1, "a pad number");
+  pad.type = Atom(node, 2, "a pad type");
+  for (size_t i = 3; i < node.items.size(); ++i) {
+    const Node& item = node.items[i];
+    if (!item.isList) continue;
+    const std::string& key = item.Head();
+    if (key == "net") {
+      const std::string& number = Atom(item, 1, "a net number");
+      if (const std::string* name = item.Arg(2)) {
+        pad.net = *name;
+      } else {
+        const auto found = netByNumber_.find(number);
+        if (found == netByNumber_.end()) Fail(item.offset, "no net " + number + " on this board");
+        pad.net = found->second;
+      }
+      pad.hasNet = number != "0" && !pad.net.empty();
+    } else if (key == "pinfunction") {
+      pad.pinFunction = Atom(item, 1, "a pin function");
+      pad.hasPinFunction = true;
+    } else if (key == "pintype") {
+      pad.pinType = Atom(item, 1, "a pin type");
+    }
+  }
+  footprint.pads.push_back(std::move(pad));
+}
+
+}  // namespace
+
+void ReadBoard(std::string_view text, const std::string& source, Board& board, const Progress& progress) {
+  BoardReader(text, source, board).Read(progress);
+}
+
+long FormatVersion(const std::string& version) {
+  long value = 0;
+  const auto result = std::from_chars(version.data(), version.data() + version.size(), value);
+  return result.ec == std::errc() && result.ptr == version.data() + version.size() ? value : 0;
+}
+
+}  // namespace kicad
+}  // namespace detail
+}  // namespace Halvex

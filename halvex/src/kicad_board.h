@@ -1,0 +1,91 @@
+// What the importer takes from a KiCad board file (.kicad_pcb, KiCad 5 and
+// later): title, layers, stackup, nets, the net classes KiCad 5 kept in the
+// board, and the footprints with their pads. Lengths are already nanometres.
+#ifndef HALVEX_SRC_KICAD_BOARD_H
+#define HALVEX_SRC_KICAD_BOARD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Halvex {
+namespace detail {
+namespace kicad {
+
+struct BoardLayer {  // an entry of (layers ...)
+  int ordinal = 0;
+  std::string name;      // canonical, as "F.Cu"
+  std::string type;      // signal, power, mixed, jumper, user
+  std::string userName;  // empty when none is given
+};
+
+struct StackupLayer {
+  std::string name;
+  std::string type;  // "copper", "core", "prepreg", "Top Solder Mask", ...
+  std::optional<int64_t> thickness;  // nm
+  std::optional<double> epsilonR;
+  std::optional<double> lossTangent;
+  bool sublayers = false;  // thickness is the sum over the sublayers
+  size_t offset = 0;
+};
+
+struct NetClass {
+  std::string name;
+  std::optional<int64_t> clearance, trackWidth, viaDiameter, viaDrill, microviaDiameter, microviaDrill,
+      diffPairWidth, diffPairGap, diffPairViaGap;  // nm
+  std::vector<std::string> nets;  // the nets it names, in order
+};
+
+struct Pad {
+  std::string number;  // empty for a pad without one (a mounting hole)
+  std::string type;    // thru_hole, smd, connect, np_thru_hole
+  bool hasNet = false;
+  std::string net;     // the net's name
+  bool hasPinFunction = false;
+  std::string pinFunction;
+  std::string pinType;  // empty when the board has none
+  size_t offset = 0;
+};
+
+struct Footprint {
+  std::string libId;
+  std::string reference;
+  bool hasValue = false;
+  std::string value;
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<std::string> attr;  // the words of (attr ...)
+  std::vector<Pad> pads;
+  size_t offset = 0;
+};
+
+struct Board {
+  std::string version;  // the file format date, as 20211014
+  std::string title;
+  std::vector<BoardLayer> layers;
+  bool hasStackup = false;
+  std::vector<StackupLayer> stackup;
+  std::vector<std::string> nets;  // named nets in file order; net 0 and empty names left out
+  std::vector<NetClass> netClasses;  // KiCad 5 boards only
+  std::vector<Footprint> footprints;
+};
+
+// Called now and then while reading: bytes read so far and the file's size.
+using Progress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Reads a board file's text. A malformed file throws ParseError with
+// "SOURCE:LINE:COLUMN: reason".
+void ReadBoard(std::string_view text, const std::string& source, Board& board, const Progress& progress);
+
+// A file format date as a number; 0 when the text is not one.
+long FormatVersion(const std::string& version);
+
+}  // namespace kicad
+}  // namespace detail
+}  // namespace Halvex
+
+#endif

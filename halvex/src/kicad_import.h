@@ -1,0 +1,48 @@
+// Describing a KiCad board in the design description form. The description
+// then goes through the same strict loader as a hand-written one, so every
+// reference the mapping makes is checked before anything is written.
+#ifndef HALVEX_SRC_KICAD_IMPORT_H
+#define HALVEX_SRC_KICAD_IMPORT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kicad_board.h"
+#include "kicad_project.h"
+
+namespace Halvex {
+namespace detail {
+namespace kicad {
+
+// The reference-prefix classification a board gets unless told otherwise.
+extern const char* const kDefaultDiscretes;
+
+// A pad's pintype to the database's EPinType; "+no_connect" after a type is
+// ignored. False (and type 0) for a word KiCad does not write.
+bool PinTypeFromKicad(std::string_view word, int32_t& type);
+
+// When name ends in '+' or 'P' after a non-empty stem, the stem and the name
+// of the partner that would make a differential pair with it ('-' or 'N').
+bool PositiveOfPair(std::string_view name, std::string& stem, std::string& partner);
+
+struct DescribeInput {
+  const Board* board = nullptr;
+  const Project* project = nullptr;  // null: no project file
+  std::string_view boardText;        // for the places in warnings
+  std::string boardSource;
+  std::string snapshot;   // the snapshot's name
+  std::string discretes;  // empty: kDefaultDiscretes
+};
+
+// The description of the board: one snapshot, one configuration "Default".
+nlohmann::ordered_json Describe(const DescribeInput& input, std::vector<std::string>& warnings);
+
+}  // namespace kicad
+}  // namespace detail
+}  // namespace Halvex
+
+#endif

@@ -1,0 +1,34 @@
+// The net classes of a KiCad project file (.kicad_pro, JSON): its
+// "net_settings". Lengths are read from the number's own text, never from the
+// binary double a JSON parser would make of it.
+#ifndef HALVEX_SRC_KICAD_PROJECT_H
+#define HALVEX_SRC_KICAD_PROJECT_H
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kicad_board.h"
+
+namespace Halvex {
+namespace detail {
+namespace kicad {
+
+struct Project {
+  bool hasNetSettings = false;
+  std::vector<NetClass> netClasses;  // in file order; each with the nets its "nets" list names
+  // Later project files assign nets in "netclass_assignments": net name, class name.
+  std::vector<std::pair<std::string, std::string>> assignments;
+};
+
+// Reads a project file's text. Malformed JSON throws ParseError with
+// "SOURCE:LINE:COLUMN: reason"; a net class value that is not what it should
+// be throws ParseError with "SOURCE: net_settings.classes[I].KEY: reason".
+void ReadProject(std::string_view text, const std::string& source, Project& project);
+
+}  // namespace kicad
+}  // namespace detail
+}  // namespace Halvex
+
+#endif

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Runs a Windows program under Wine, headless and quiet, in the build's own
+# Wine prefix (VORN_WINEPREFIX, else WINEPREFIX, else ~/.wine-vorn).
+# The first use makes the prefix; a running wineserver is kept between runs.
+WINEPREFIX=${VORN_WINEPREFIX:-${WINEPREFIX:-$HOME/.wine-vorn}}
+WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer prompts, no desktop integration.
+WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+unset DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+exec wine "$@"
