@@ -301,6 +301,9 @@ class Win32Platform final : public Platform {
     SHELLEXECUTEINFOA info;
     std::memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
+    // The shell shows no failure box of its own: the caller reports the
+    // failure once, through the message sink.
+    info.fMask = SEE_MASK_FLAG_NO_UI;
     info.lpVerb = "open";
     info.lpFile = file.c_str();
     info.lpParameters = parameters.c_str();

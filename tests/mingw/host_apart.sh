@@ -10,6 +10,9 @@ if [ "$#" -ne 6 ]; then
   exit 2
 fi
 CXX=$1 SOURCE_DIR=$2 DLL=$3 VORN_EXE=$4 WORKDIR=$5 WINE=$6
+# Drive Z: is the Unix root under Wine; a path given with its drive is no
+# Windows-style "/option" to the command's parser.
+win() { echo "Z:$1"; }
 fail() {
   echo "host_apart: $*" >&2
   exit 1
@@ -21,7 +24,7 @@ HOST=$WORKDIR/host_win32.exe
   "$SOURCE_DIR/tests/mingw/host_win32.cc" -o "$HOST" ||
   fail "the host does not compile against the public header alone"
 
-"$WINE" "$VORN_EXE" import "$SOURCE_DIR/examples/example.json" --output "$WORKDIR/db" >/dev/null ||
+"$WINE" "$VORN_EXE" import "$(win "$SOURCE_DIR/examples/example.json")" --output "$(win "$WORKDIR/db")" >/dev/null ||
   fail "vorn.exe import of the example failed"
 mkdir -p "$WORKDIR/project/design"
 cp "$SOURCE_DIR/examples/example.json" "$WORKDIR/project/design/design.json"
@@ -29,7 +32,7 @@ printf 'SECTION Halvex\r\nKEY HalvexDir .\\design\r\nENDSECTION\r\n' >"$WORKDIR/
 
 status=0
 for design in "$SOURCE_DIR/examples/example.json" "$WORKDIR/db" "$WORKDIR/project/board.prj"; do
-  "$WINE" "$HOST" "$DLL" "$design" "Rev A" "Default" >"$WORKDIR/out.txt" 2>"$WORKDIR/err.txt"
+  "$WINE" "$HOST" "$(win "$DLL")" "$(win "$design")" "Rev A" "Default" >"$WORKDIR/out.txt" 2>"$WORKDIR/err.txt"
   rc=$?
   cat "$WORKDIR/err.txt" >&2
   if [ "$rc" -ne 0 ]; then

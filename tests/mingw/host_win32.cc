@@ -1,5 +1,5 @@
 // A Windows host built apart from the project (tests/mingw/host_apart.sh):
-// only the public header, the DLL loaded with LoadLibraryA and its entry
+// only the public header, the DLL loaded with LoadLibraryExA and its entry
 // found with GetProcAddress. It opens a design, lists the snapshots and
 // their blocks, selects a configuration, walks the electrical nets with
 // their pin pairs and the components with their pins, and closes.
@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIBRARY PATH SNAPSHOT CONFIG\n", argv[0]);
     return 2;
   }
-  HMODULE library = LoadLibraryA(argv[1]);
+  // The DLL's own directory is searched for what it needs (HalvexPI.dll):
+  // the altered search path takes a path with backslashes.
+  std::string path = argv[1];
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  HMODULE library = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (library == nullptr) {
     std::fprintf(stderr, "cannot load %s (error %lu)\n", argv[1], GetLastError());
     return 1;

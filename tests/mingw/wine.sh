@@ -1,13 +1,12 @@
 #!/bin/sh
-# Runs a Windows program under Wine, headless and quiet, in the build's own
-# Wine prefix (VORN_WINEPREFIX, else WINEPREFIX, else ~/.wine-vorn).
-# The first use makes the prefix; a running wineserver is kept between runs.
+# Runs a Windows program under Wine, quiet, in the build's own Wine prefix
+# (VORN_WINEPREFIX, else WINEPREFIX, else ~/.wine-vorn). The first use makes
+# the prefix. Windows need an X display: run.sh gives one with xvfb-run.
 WINEPREFIX=${VORN_WINEPREFIX:-${WINEPREFIX:-$HOME/.wine-vorn}}
 WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts, no desktop integration.
 WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1

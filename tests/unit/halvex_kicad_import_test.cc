@@ -36,7 +36,8 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // The database names paths in their generic form, with '/'.
+  std::string operator/(const std::string& name) const { return (path_ / name).generic_string(); }
 
  private:
   fs::path path_;

@@ -407,8 +407,13 @@ TEST(MiscFileProcess, ExecutableDirectory) {
   const std::string with = mf::GetExecutableDirectory(true);
   const std::string without = mf::GetExecutableDirectory(false);
   ASSERT_FALSE(without.empty());
+#ifdef _WIN32
+  EXPECT_EQ(with, without + "\\");
+  EXPECT_TRUE(mf::IsExistingFile((with + "vorn_unit_tests.exe").c_str()));
+#else
   EXPECT_EQ(with, without + "/");
   EXPECT_TRUE(mf::IsExistingFile((with + "vorn_unit_tests").c_str()));
+#endif
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 int Run(int argc, char** argv) {
   CLI::App app{"Read circuit-board design databases", "vorn"};
   app.require_subcommand(0, 1);
+  // Paths begin with "/", never read as Windows-style options.
+  app.allow_windows_style_options(false);
   Commands commands;
   AddImportCommand(app, commands);
   AddSnapshotsCommand(app, commands);
