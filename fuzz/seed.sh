@@ -38,8 +38,14 @@ for f in "$SRC"/examples/*.prj "$SRC"/examples/*.prj.in; do
   { printf '\000'; cat "$f"; } >"$OUT/project_file/${name}_nowdir"
   { printf '\001'; printf '"/opt/work;/tmp"\n'; cat "$f"; } >"$OUT/project_file/${name}_wdir"
 done
-# The board reader's seeds: the boards in its fixtures, once it has them.
+# The board reader's seeds: boards in the fixtures, and the small ones of the
+# KiCad demos when VORN_KICAD_DEMOS names their directory.
 for f in "$SRC"/tests/fixtures/*.kicad_pcb "$SRC"/tests/fixtures/kicad/*.kicad_pcb; do
   [ -f "$f" ] && cp "$f" "$OUT/kicad_board/"
 done
+if [ -n "${VORN_KICAD_DEMOS:-}" ] && [ -d "$VORN_KICAD_DEMOS" ]; then
+  find "$VORN_KICAD_DEMOS" -name '*.kicad_pcb' -size -256k | while read -r f; do
+    cp "$f" "$OUT/kicad_board/demo_$(basename "$f")"
+  done
+fi
 exit 0

@@ -635,9 +635,15 @@ class Reader {
     for (auto& [rec, parent, s, i] : classParents) {
       ClassRec* p = classes.Opt(parent, "a constraint class");
       rec->parent = p;
-      for (const ClassRec* up = p; up != nullptr; up = up->parent)
-        if (up == rec) Fail("constraint classes form a cycle");
       lists.Add(p != nullptr ? p->children : d.classes, s, i, rec);
+    }
+    // Once all are linked; each walk stops after kMaxNesting levels.
+    for (auto& [rec, parent, s, i] : classParents) {
+      size_t levels = 0;
+      for (const ClassRec* up = rec->parent; up != nullptr; up = up->parent) {
+        if (up == rec) Fail("constraint classes form a cycle");
+        if (++levels > kMaxNesting) Fail("constraint classes nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
     }
 
     Table<SchemeRec> schemes("scheme");
@@ -661,9 +667,11 @@ class Reader {
       lists.Add(p != nullptr ? p->children : sch->rules, s, i, rec);
     }
     for (const auto& [rec, parent] : ruleParent) {
-      size_t steps = 0;
-      for (const RuleRec* up = parent; up != nullptr; up = ruleParent.at(up))
-        if (up == rec || ++steps > ruleParent.size()) Fail("rules form a cycle");
+      size_t levels = 0;
+      for (const RuleRec* up = parent; up != nullptr; up = ruleParent.at(up)) {
+        if (up == rec) Fail("rules form a cycle");
+        if (++levels > kMaxNesting) Fail("rules nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
     }
 
     Table<LayerRuleRec> layerRules("layer rule");
@@ -789,9 +797,11 @@ class Reader {
       if (p != nullptr) lists.Add(p->children, 0, static_cast<int64_t>(i), rec);
     }
     for (auto& [rec, parent] : pinParents) {
-      size_t steps = 0;
-      for (const PinRec* up = rec->parent; up != nullptr; up = up->parent)
-        if (up == rec || ++steps > pinParents.size()) Fail("pin parents form a cycle");
+      size_t levels = 0;
+      for (const PinRec* up = rec->parent; up != nullptr; up = up->parent) {
+        if (up == rec) Fail("pin parents form a cycle");
+        if (++levels > kMaxNesting) Fail("pin parents nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
     }
 
     Table<FromToRec> fromTos("from-to");

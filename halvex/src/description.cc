@@ -426,6 +426,9 @@ class ConfigLoader {
 
   const ClassRec* LoadClass(const Json& obj, const std::string& path, size_t position, const ClassRec* parent) {
     CheckMembers(obj, path, {"name", "index", "fail", "constraints", "children"});
+    size_t depth = 0;
+    for (const ClassRec* up = parent; up != nullptr; up = up->parent) ++depth;
+    if (depth > kMaxNesting) Bad(path, "constraint classes nested deeper than " + std::to_string(kMaxNesting) + " levels");
     ClassRec& c = cfg_.classStore.emplace_back();
     ReadCommon(obj, path, Kind::ConstraintClass, position, c);
     ReadConstraints(obj, path, c);
@@ -436,8 +439,9 @@ class ConfigLoader {
     return &c;
   }
 
-  const RuleRec* LoadRule(const Json& obj, const std::string& path, size_t position) {
+  const RuleRec* LoadRule(const Json& obj, const std::string& path, size_t position, size_t depth = 0) {
     CheckMembers(obj, path, {"name", "index", "fail", "constraints", "layer_rules", "children"});
+    if (depth > kMaxNesting) Bad(path, "rules nested deeper than " + std::to_string(kMaxNesting) + " levels");
     RuleRec& r = cfg_.ruleStore.emplace_back();
     ReadCommon(obj, path, Kind::Rule, position, r);
     ReadConstraints(obj, path, r);
@@ -454,7 +458,7 @@ class ConfigLoader {
     }
     const Json& children = OptArray(obj, path, "children");
     for (size_t i = 0; i < children.size(); ++i)
-      r.children.push_back(LoadRule(children[i], Item(Member(path, "children"), i), i + 1));
+      r.children.push_back(LoadRule(children[i], Item(Member(path, "children"), i), i + 1, depth + 1));
     return &r;
   }
 
@@ -566,10 +570,15 @@ class ConfigLoader {
   // Parents may come later in the file, so they are linked once every pin is
   // known; children then follow load order.
   void LinkPinParents() {
+    for (const PendingParent& p : pendingParents_) p.pin->parent = pins_.Get(*p.ref, p.path);
+    // Each walk stops after kMaxNesting levels, so a long chain costs no more
+    // than a short one.
     for (const PendingParent& p : pendingParents_) {
-      p.pin->parent = pins_.Get(*p.ref, p.path);
-      for (const PinRec* up = p.pin->parent; up != nullptr; up = up->parent)
+      size_t levels = 0;
+      for (const PinRec* up = p.pin->parent; up != nullptr; up = up->parent) {
         if (up == p.pin) Bad(p.path, "pin parents form a cycle");
+        if (++levels > kMaxNesting) Bad(p.path, "pin parents nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
     }
     for (PinRec& pin : cfg_.pinStore)
       if (pin.parent != nullptr) const_cast<PinRec*>(pin.parent)->children.push_back(&pin);
@@ -726,40 +735,43 @@ void LoadTop(const Json& doc, Model& model) {
 }
 
 // Duplicate member names are legal JSON but, in a hand-written file, almost
-// always a mistake that would silently drop one of the values. The parser
-// callback sees every key; this tracks the path to report the first one.
-class DuplicateFinder {
+// always a mistake that would silently drop one of the values. A first pass
+// over the text sees every key; this tracks the path to report the first one.
+//
+// The same pass refuses nesting deeper than any description needs (64 levels
+// of classes take about 140): the parser copies the members of an object
+// recursively as the object grows, so a deep enough text overflows the stack.
+// It is a pass of its own because the parser's callback form rescans a
+// container's elements each time one of them ends: quadratic in their number.
+constexpr size_t kMaxJsonDepth = 256;
+
+class Prepass final : public nlohmann::json_sax<Json> {
  public:
-  bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, Json& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        frames_.push_back(Frame{ChildLabel(), event == E::array_start, 0, {}, {}});
-        break;
-      case E::object_end:
-      case E::array_end:
-        frames_.pop_back();
-        break;
-      case E::key:
-        if (!frames_.empty()) {
-          Frame& f = frames_.back();
-          f.key = parsed.get<std::string>();
-          if (!f.keys.insert(f.key).second && first_.empty()) {
-            std::string path;
-            for (const Frame& fr : frames_) path += fr.label;
-            if (!path.empty() && path.front() == '.') path.erase(0, 1);
-            first_ = Member(path, f.key);
-          }
-        }
-        break;
-      case E::value:
-        ChildLabel();  // counts array elements
-        break;
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Start(false); }
+  bool start_array(std::size_t) override { return Start(true); }
+  bool end_object() override { return End(); }
+  bool end_array() override { return End(); }
+  bool key(string_t& key) override {
+    if (!frames_.empty()) {
+      Frame& f = frames_.back();
+      f.key = key;
+      if (!f.keys.insert(f.key).second && first_.empty()) first_ = Member(Path(), f.key);
     }
     return true;
   }
+  // The parser reports the error itself when it reads the text again.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
   const std::string& First() const { return first_; }
+  bool TooDeep() const { return tooDeep_; }
+  const std::string& DeepPath() const { return deepPath_; }
 
  private:
   struct Frame {
@@ -769,6 +781,29 @@ class DuplicateFinder {
     std::string key;
     std::unordered_set<std::string> keys;
   };
+  bool Value() {
+    ChildLabel();  // counts array elements
+    return true;
+  }
+  bool Start(bool array) {
+    frames_.push_back(Frame{ChildLabel(), array, 0, {}, {}});
+    if (frames_.size() > kMaxJsonDepth) {
+      tooDeep_ = true;
+      deepPath_ = Path();
+      return false;  // stops the pass
+    }
+    return true;
+  }
+  bool End() {
+    if (!frames_.empty()) frames_.pop_back();
+    return true;
+  }
+  std::string Path() const {
+    std::string path;
+    for (const Frame& fr : frames_) path += fr.label;
+    if (!path.empty() && path.front() == '.') path.erase(0, 1);
+    return path;
+  }
   // The label of the element starting now within the innermost container.
   std::string ChildLabel() {
     if (frames_.empty()) return "";
@@ -778,15 +813,23 @@ class DuplicateFinder {
   }
   std::vector<Frame> frames_;
   std::string first_;
+  bool tooDeep_ = false;
+  std::string deepPath_;
 };
 
 }  // namespace
 
 bool LoadDescription(std::string_view text, const std::string& source, Model& model, std::string& error) {
   Json doc;
-  DuplicateFinder dups;
+  Prepass dups;
   try {
-    doc = Json::parse(text.begin(), text.end(), std::ref(dups));
+    Json::sax_parse(text.begin(), text.end(), &dups);
+    if (dups.TooDeep()) {
+      error = source + ": " + (dups.DeepPath().empty() ? "" : dups.DeepPath() + ": ") + "nested deeper than " +
+              std::to_string(kMaxJsonDepth) + " levels";
+      return false;
+    }
+    doc = Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
     // Line and column from the byte offset; the library's own text repeats them.
     size_t line = 1, column = 1;

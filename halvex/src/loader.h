@@ -2,6 +2,7 @@
 #ifndef HALVEX_SRC_LOADER_H
 #define HALVEX_SRC_LOADER_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@
 
 namespace Halvex {
 namespace detail {
+
+// How deep constraint classes, rules and pins may nest below their top level.
+// Deeper trees are refused on loading: readers and hosts walk these trees
+// recursively, and must stay within the stack of any thread.
+constexpr size_t kMaxNesting = 64;
 
 // Parses a JSON description. On failure error is "SOURCE: JSON.PATH: reason"
 // (or "SOURCE: reason" where no member is at fault) and model is unspecified.

@@ -852,6 +852,104 @@ TEST(HalvexImport, OpenHalvexReportsTheDescriptionsFault) {
   EXPECT_FALSE(static_cast<bool>(db.IsOpenHalvex()));
 }
 
+// Trees nest at most kMaxNesting levels below their top, and the JSON text at
+// most 256. A description of classes or rules nested 100000 deep overflowed
+// the stack (in the JSON parser, and then in the recursive loader), and a
+// deep chain of pins made linking quadratic.
+// A tree of one object a level, below levels under the top one.
+std::string Nested(char letter, size_t below) {
+  std::string tree;
+  for (size_t i = below; i >= 1; --i)
+    tree += std::string(R"({"name": ")") + letter + std::to_string(i) + R"(", "children": [)";
+  tree += std::string(R"({"name": ")") + letter + "0\"}";
+  for (size_t i = 0; i < below; ++i) tree += "]}";
+  return tree;
+}
+std::string NestedClasses(size_t below) {
+  return InConfig(R"("design": {"constraint_classes": [)" + Nested('C', below) + "]}");
+}
+std::string NestedRules(size_t below) {
+  return InConfig(R"x("design": {"schemes": [{"name": "(Master)", "rules": [)x" + Nested('R', below) + "]}]}");
+}
+std::string ChainedPins(size_t below) {
+  std::string pins = R"({"name": "P0"})";
+  for (size_t i = 1; i <= below; ++i)
+    pins += R"(, {"name": "P)" + std::to_string(i) + R"(", "parent": "P)" + std::to_string(i - 1) + "\"}";
+  return InConfig(R"("pins": [)" + pins + "]");
+}
+
+TEST(HalvexDescription, NestingIsBounded) {
+  const size_t limit = kMaxNesting;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"classes at the limit", NestedClasses(limit), ""},
+      {"classes one deeper", NestedClasses(limit + 1), "constraint classes nested deeper than 64 levels"},
+      // Refused while parsing, before the deep copy the parser makes of a growing object.
+      {"classes 100000 deep", NestedClasses(100000), ".children: nested deeper than 256 levels"},
+      {"rules at the limit", NestedRules(limit), ""},
+      {"rules one deeper", NestedRules(limit + 1), "rules nested deeper than 64 levels"},
+      {"rules 100000 deep", NestedRules(100000), ".children: nested deeper than 256 levels"},
+      {"pins at the limit", ChainedPins(limit), ""},
+      {"pins one deeper", ChainedPins(limit + 1), "pin parents nested deeper than 64 levels"},
+      {"pins 3000 deep", ChainedPins(3000), "pin parents nested deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    Model m;
+    std::string error;
+    const bool ok = LoadDescription(c.text, "src.json", m, error);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
+// The same bound on databases, whose trees are rows pointing at their parents.
+TEST(HalvexDatabase, NestingIsBounded) {
+  // A chain of n classes (or pins) under the first, appended with one statement.
+  auto classChain = [](int n) {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n) +
+           ") INSERT INTO constraint_class SELECT 1000000 + i, 1, 'D' || i, 0, '', c.config_id, "
+           "CASE WHEN i = 1 THEN c.id ELSE 1000000 + i - 1 END FROM n, "
+           "(SELECT id, config_id FROM constraint_class WHERE parent_id IS NULL ORDER BY id LIMIT 1) c";
+  };
+  struct Case {
+    const char* name;
+    std::string sql;
+    const char* message;  // empty: reads
+  };
+  const Case cases[] = {
+      {"classes at the limit", classChain(int(kMaxNesting)), ""},
+      {"classes one deeper", classChain(int(kMaxNesting) + 1), "constraint classes nested deeper than 64 levels"},
+      {"classes 100000 deep", classChain(100000), "constraint classes nested deeper than 64 levels"},
+  };
+  TempDir dir;
+  const Model m = MustLoad(InConfig(R"("design": {"constraint_classes": [{"name": "TOP"}]})"));
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  const std::string good = ReadText(dir / "good.db");
+  for (const Case& c : cases) {
+    const std::string path = dir / "deep.db";
+    WriteText(path, good);
+    Sql(path, c.sql);
+    Model back;
+    error.clear();
+    const bool ok = ReadDatabase(path, back, error);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace detail
 }  // namespace Halvex
