@@ -472,16 +472,42 @@ class Writer {
 const char* const kCommon = "id, seq, name, idx, fail";
 
 // Lists are gathered as (list, seq, id, record) and put in order once every
-// row is read, since rows come in store (id) order.
+// row is read. Rows come in store (id) order, which is nearly always list
+// order too, so only a list whose rows came out of order is sorted.
 class Lists {
  public:
   void Add(RecList& list, int64_t seq, int64_t id, const ObjectRec* rec) { items_.push_back({&list, seq, id, rec}); }
   void Finish() {
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    struct State {
+      size_t count = 0;
+      size_t last = 0;
+      bool sorted = true;
+    };
+    std::unordered_map<RecList*, State> lists;
+    lists.reserve(items_.size() / 4 + 16);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      State& st = lists[it.list];
+      if (st.count != 0) {
+        const Item& prev = items_[st.last];
+        if (std::tie(it.seq, it.id) < std::tie(prev.seq, prev.id)) st.sorted = false;
+      }
+      ++st.count;
+      st.last = i;
+    }
+    std::vector<Item> unsorted;
+    for (auto& [list, st] : lists) list->reserve(list->size() + st.count);
+    for (const Item& it : items_) {
+      if (lists[it.list].sorted)
+        it.list->push_back(it.rec);
+      else
+        unsorted.push_back(it);
+    }
+    std::stable_sort(unsorted.begin(), unsorted.end(), [](const Item& a, const Item& b) {
       return std::tie(a.list, a.seq, a.id) < std::tie(b.list, b.seq, b.id);
     });
-    for (const Item& i : items_) i.list->push_back(i.rec);
-    items_.clear();
+    for (const Item& i : unsorted) i.list->push_back(i.rec);
+    std::vector<Item>().swap(items_);
   }
 
  private:
@@ -494,25 +520,45 @@ class Lists {
   std::vector<Item> items_;
 };
 
-// Records of one table of one configuration, by id.
+// Records of one table of one configuration, by id. Ids of a configuration
+// are dense, so they index an array; a stray id goes to a map.
+struct AnyTable {
+  std::vector<ObjectRec*> dense;
+  int64_t base = 0;
+  std::unordered_map<int64_t, ObjectRec*> sparse;
+  size_t rows = 0;
+
+  ObjectRec* Find(int64_t id) const {
+    if (id >= base && id - base < static_cast<int64_t>(dense.size())) return dense[static_cast<size_t>(id - base)];
+    const auto it = sparse.find(id);
+    return it == sparse.end() ? nullptr : it->second;
+  }
+};
+
 template <class R>
-class Table {
+class Table : public AnyTable {
  public:
   explicit Table(const char* what) : what_(what) {}
   void Put(int64_t id, R* rec) {
-    if (!byId_.emplace(id, rec).second) Fail(std::string("duplicate ") + what_ + " id " + std::to_string(id));
+    ++rows;
+    if (dense.empty() && sparse.empty()) base = id;
+    if (id - base == static_cast<int64_t>(dense.size()) && sparse.empty()) {
+      dense.push_back(rec);
+      return;
+    }
+    if (Find(id) != nullptr || !sparse.emplace(id, rec).second)
+      Fail(std::string("duplicate ") + what_ + " id " + std::to_string(id));
   }
   R* Get(int64_t id, const char* from) const {
-    const auto it = byId_.find(id);
-    if (it == byId_.end())
+    ObjectRec* rec = Find(id);
+    if (rec == nullptr)
       Fail(std::string(from) + " refers to " + what_ + " " + std::to_string(id) + ", which is not in its configuration");
-    return it->second;
+    return static_cast<R*>(rec);
   }
   R* Opt(std::optional<int64_t> id, const char* from) const { return id ? Get(*id, from) : nullptr; }
 
  private:
   const char* what_;
-  std::unordered_map<int64_t, R*> byId_;
 };
 
 class Reader {
@@ -535,14 +581,6 @@ class Reader {
       if (!meta.Step()) Fail("no fail row in meta");
       model.fail = meta.FailMask(0);
     }
-    {
-      Stmt fk(db_, "PRAGMA foreign_key_check");
-      if (fk.Step()) {
-        const std::optional<int64_t> row = fk.OptId(1);
-        Fail("broken reference in table " + fk.Text(0) + (row ? " row " + std::to_string(*row) : std::string()) +
-             " to table " + fk.Text(2));
-      }
-    }
 
     Stmt snaps(db_, "SELECT id, seq, name, idx, fail FROM snapshot ORDER BY seq, id", "snapshot");
     Stmt blocks(db_, "SELECT name FROM snapshot_block WHERE snapshot_id = ? ORDER BY seq, rowid", "snapshot_block");
@@ -551,17 +589,35 @@ class Reader {
       auto snap = std::make_unique<SnapshotRec>();
       const int64_t snapId = Common(snaps, Kind::Snapshot, *snap);
       blocks.Reset().Bind(snapId);
-      while (blocks.Step()) snap->blocks.push_back(blocks.Text(0));
+      while (blocks.Step()) {
+        snap->blocks.push_back(blocks.Text(0));
+        ++seen_["snapshot_block"];
+      }
       configs.Reset().Bind(snapId);
       std::vector<std::pair<int64_t, ConfigRec*>> read;
       while (configs.Step()) {
         auto cfg = std::make_unique<ConfigRec>();
         read.emplace_back(Common(configs, Kind::Config, *cfg), cfg.get());
+        ++seen_["config"];
         snap->configs.push_back(std::move(cfg));
       }
       for (const auto& [id, cfg] : read) ReadConfig(id, *cfg);
       model.snapshotList.push_back(snap.get());
       model.snapshots.push_back(std::move(snap));
+      ++seen_["snapshot"];
+    }
+    // Every row was reached through its owner, which checked the reference;
+    // a row left over names an owner that does not exist.
+    static const char* const kTables[] = {
+        "snapshot", "snapshot_block", "config", "design", "layer", "constraint_class", "scheme", "rule",
+        "layer_rule", "noise_rule", "const_var", "component", "logical_comp", "attribute", "logical_pin",
+        "electrical_net", "diff_pair", "physical_net", "pin", "fromto", "pin_pair", "constraint_value",
+        "constraint_item"};
+    for (const char* table : kTables) {
+      Stmt count(db_, (std::string("SELECT count(*) FROM ") + table).c_str(), table);
+      if (!count.Step()) Fail(std::string("cannot count table ") + table);
+      if (count.Int(0, 0, INT64_MAX) != static_cast<int64_t>(seen_[table]))
+        Fail(std::string("broken reference in table ") + table + ": rows that belong to no owner");
     }
     db_.Exec("COMMIT");
   }
@@ -595,12 +651,13 @@ class Reader {
     id = Common(q.st, kind, rec);
     seq = SeqOf(q.st);
     table.Put(id, &rec);
-    owners_[{static_cast<int64_t>(kind), id}] = &rec;
+    owners_[static_cast<size_t>(kind)] = &table;
     return rec;
   }
 
   void ReadConfig(int64_t cfgId, ConfigRec& cfg) {
-    owners_.clear();
+    for (const AnyTable*& t : owners_) t = nullptr;
+    design_ = nullptr;
     Lists lists;
     int64_t id = 0, seq = 0;
     DesignRec& d = cfg.design;
@@ -612,7 +669,9 @@ class Reader {
       d.hasName = st.OptText(1, d.name);
       d.index = static_cast<uint32_t>(st.Int(2, 0, std::numeric_limits<uint32_t>::max()));
       d.fail = st.FailMask(3);
-      owners_[{static_cast<int64_t>(Kind::Design), cfgId}] = &d;
+      design_ = &d;
+      designId_ = cfgId;
+      ++seen_["design"];
     }
 
     Table<LayerRec> layers("layer");
@@ -744,6 +803,7 @@ class Reader {
         a.type = static_cast<int32_t>(attr.Int(2));
         a.value = attr.Text(3);
         owner->attributes.push_back(std::move(a));
+        ++seen_["attribute"];
       }
     }
 
@@ -818,22 +878,88 @@ class Reader {
     }
 
     lists.Finish();
+    const std::pair<const char*, const AnyTable*> counted[] = {
+        {"layer", &layers}, {"constraint_class", &classes}, {"scheme", &schemes}, {"rule", &rules},
+        {"layer_rule", &layerRules}, {"noise_rule", &noiseRules}, {"const_var", &constVars},
+        {"electrical_net", &enets}, {"diff_pair", &diffPairs}, {"component", &comps},
+        {"logical_comp", &logicalComps}, {"logical_pin", &logicalPins}, {"physical_net", &pnets},
+        {"pin", &pins}, {"fromto", &fromTos}, {"pin_pair", &pinPairs}};
+    for (const auto& [name, table] : counted) seen_[name] += table->rows;
     ReadConstraints(cfgId);
   }
 
+  ObjectRec* Owner(int64_t kind, int64_t id) const {
+    if (kind == static_cast<int64_t>(Kind::Design)) return id == designId_ ? design_ : nullptr;
+    if (kind < 0 || kind >= static_cast<int64_t>(std::size(owners_)) || owners_[kind] == nullptr) return nullptr;
+    return owners_[kind]->Find(id);
+  }
+
+  // Constraint rows come in rowid order, which is the writer's order: by
+  // owner, then seq. Each owner's run is gathered and stored at its exact
+  // size. A file whose rows are in another order is read again sorted.
   void ReadConstraints(int64_t cfgId) {
-    Stmt st(db_,
-            "SELECT id, seq, key, idx, fail, owner_kind, owner_id, code, int_value, double_value, text_value, rendering "
-            "FROM constraint_value WHERE config_id = ? ORDER BY owner_kind, owner_id, seq, id",
-            "constraint_value");
+    const char* const kColumns =
+        "SELECT id, seq, key, idx, fail, owner_kind, owner_id, code, int_value, double_value, text_value, rendering "
+        "FROM constraint_value WHERE config_id = ?";
+    std::vector<ObjectRec*> touched;
+    if (!ReadConstraintRows((std::string(kColumns) + " ORDER BY id").c_str(), cfgId, true, touched)) {
+      for (ObjectRec* owner : touched) owner->constraints.clear();
+      touched.clear();
+      ReadConstraintRows((std::string(kColumns) + " ORDER BY owner_kind, owner_id, seq, id").c_str(), cfgId, false,
+                         touched);
+    }
+    const char* const kItems =
+        "SELECT i.constraint_id, i.list, i.value, i.seq FROM constraint_item i JOIN constraint_value c "
+        "ON c.id = i.constraint_id WHERE c.config_id = ?";
+    std::vector<ConstraintRec*> filled;
+    if (!ReadItems((std::string(kItems) + " ORDER BY i.rowid").c_str(), cfgId, true, filled)) {
+      for (ConstraintRec* c : filled) {
+        c->ints.clear();
+        c->doubles.clear();
+      }
+      filled.clear();
+      ReadItems((std::string(kItems) + " ORDER BY i.constraint_id, i.seq, i.rowid").c_str(), cfgId, false, filled);
+    }
+    seen_["constraint_item"] += items_;
+    items_ = 0;
+    constraints_ = Table<ConstraintRec>("constraint");
+  }
+
+  // False when ordered and a row comes out of order.
+  bool ReadConstraintRows(const char* sql, int64_t cfgId, bool ordered, std::vector<ObjectRec*>& touched) {
+    Stmt st(db_, sql, "constraint_value");
     st.Bind(cfgId);
-    // Items are attached by position: the owners' vectors grow meanwhile.
-    std::unordered_map<int64_t, std::pair<ObjectRec*, size_t>> byId;
+    constraints_ = Table<ConstraintRec>("constraint");
+    std::vector<ConstraintRec> run;
+    std::vector<int64_t> runIds;
+    ObjectRec* current = nullptr;
+    int64_t lastKind = 0, lastOwner = 0, lastSeq = 0;
+    const auto flush = [&] {
+      if (current == nullptr) return;
+      if (!current->constraints.empty()) Fail("the constraints of an object are not stored together");
+      current->constraints.assign(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+      for (size_t i = 0; i < runIds.size(); ++i) constraints_.Put(runIds[i], &current->constraints[i]);
+      touched.push_back(current);
+      run.clear();
+      runIds.clear();
+    };
     while (st.Step()) {
       const int64_t id = st.Int(0, INT64_MIN, INT64_MAX);
-      const auto owner = owners_.find({st.Int(5, INT64_MIN, INT64_MAX), st.Int(6, INT64_MIN, INT64_MAX)});
-      if (owner == owners_.end()) st.Bad(6, "names no object of its configuration");
-      ConstraintRec c;
+      const int64_t seq = st.Int(1, INT64_MIN, INT64_MAX);
+      const int64_t kind = st.Int(5, INT64_MIN, INT64_MAX), ownerId = st.Int(6, INT64_MIN, INT64_MAX);
+      if (current == nullptr || kind != lastKind || ownerId != lastOwner) {
+        if (ordered && current != nullptr && std::tie(kind, ownerId) < std::tie(lastKind, lastOwner)) return false;
+        ObjectRec* owner = Owner(kind, ownerId);
+        if (owner == nullptr) st.Bad(6, "names no object of its configuration");
+        flush();
+        current = owner;
+        lastKind = kind;
+        lastOwner = ownerId;
+      } else if (ordered && seq < lastSeq) {
+        return false;
+      }
+      lastSeq = seq;
+      ConstraintRec& c = run.emplace_back();
       c.kind = Kind::Constraint;
       c.name = st.Text(2);
       c.hasName = true;
@@ -844,28 +970,48 @@ class Reader {
       c.doubleValue = st.Real(9);
       c.text = st.Text(10);
       c.hasRendering = st.OptText(11, c.rendering);
-      if (!byId.emplace(id, std::make_pair(owner->second, owner->second->constraints.size())).second)
-        Fail("duplicate constraint id " + std::to_string(id));
-      owner->second->constraints.push_back(std::move(c));
+      runIds.push_back(id);
     }
-    Stmt items(db_,
-               "SELECT i.constraint_id, i.list, i.value FROM constraint_item i JOIN constraint_value c "
-               "ON c.id = i.constraint_id WHERE c.config_id = ? ORDER BY i.constraint_id, i.seq, i.rowid",
-               "constraint_item");
+    flush();
+    seen_["constraint_value"] += constraints_.rows;
+    return true;
+  }
+
+  bool ReadItems(const char* sql, int64_t cfgId, bool ordered, std::vector<ConstraintRec*>& filled) {
+    Stmt items(db_, sql, "constraint_item");
     items.Bind(cfgId);
+    items_ = 0;
+    int64_t lastId = 0, lastSeq = 0;
+    ConstraintRec* c = nullptr;
     while (items.Step()) {
-      const auto it = byId.find(items.Int(0, INT64_MIN, INT64_MAX));
-      if (it == byId.end()) items.Bad(0, "names no constraint");
-      ConstraintRec& c = it->second.first->constraints[it->second.second];
+      const int64_t id = items.Int(0, INT64_MIN, INT64_MAX);
+      const int64_t seq = items.Int(3, INT64_MIN, INT64_MAX);
+      if (c == nullptr || id != lastId) {
+        if (ordered && c != nullptr && id < lastId) return false;
+        c = static_cast<ConstraintRec*>(constraints_.Find(id));
+        if (c == nullptr) items.Bad(0, "names no constraint");
+        filled.push_back(c);
+        lastId = id;
+      } else if (ordered && seq < lastSeq) {
+        return false;
+      }
+      lastSeq = seq;
+      ++items_;
       if (items.Int(1, 4, 5) == 4)
-        c.ints.push_back(static_cast<int32_t>(items.Int(2)));
+        c->ints.push_back(static_cast<int32_t>(items.Int(2)));
       else
-        c.doubles.push_back(items.Real(2));
+        c->doubles.push_back(items.Real(2));
     }
+    return true;
   }
 
   Db& db_;
-  std::map<std::pair<int64_t, int64_t>, ObjectRec*> owners_;
+  const AnyTable* owners_[static_cast<size_t>(Kind::Constraint) + 1] = {};
+  ObjectRec* design_ = nullptr;
+  int64_t designId_ = 0;
+  Table<ConstraintRec> constraints_{"constraint"};
+  size_t items_ = 0;
+  std::map<std::string, size_t> seen_;  // rows accepted, by table
 };
 
 }  // namespace

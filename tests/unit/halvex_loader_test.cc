@@ -650,6 +650,51 @@ TEST(HalvexDatabase, RoundTripKeepsExactNumbers) {
   EXPECT_EQ(Dump(back).str(), Dump(m).str());
 }
 
+// Rows need not be stored in list order: a file whose ids or rowids run
+// against the lists' order reads back the same model.
+TEST(HalvexDatabase, RowsOutOfOrderReadBackTheSame) {
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"constraints numbered backwards",
+       "UPDATE constraint_item SET constraint_id = 1000000 - constraint_id;"
+       "UPDATE constraint_value SET id = 1000000 - id"},
+      {"list items stored backwards", "UPDATE constraint_item SET rowid = 1000000 - rowid"},
+      {"pins of a net numbered backwards",
+       "UPDATE pin SET pnet_seq = 1000 - pnet_seq WHERE pnet_id IS NOT NULL"},
+  };
+  TempDir dir;
+  const Model m = MustLoad(kRich);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  const std::string good = ReadText(dir / "good.db");
+  Model plain;
+  ASSERT_TRUE(ReadDatabase(dir / "good.db", plain, error)) << error;
+  for (const auto& c : cases) {
+    const std::string path = dir / "shuffled.db";
+    WriteText(path, good);
+    Sql(path, c.sql);
+    Model back;
+    ASSERT_TRUE(ReadDatabase(path, back, error)) << c.name << ": " << error;
+    if (std::string(c.name).rfind("pins", 0) == 0) {
+      // Reversed places reverse each net's pin list, and nothing else.
+      EXPECT_NE(Dump(back).str(), Dump(plain).str()) << c.name;
+      const ConfigRec& a = *plain.snapshots[0]->configs[0];
+      const ConfigRec& b = *back.snapshots[0]->configs[0];
+      ASSERT_EQ(a.pnetStore.size(), b.pnetStore.size()) << c.name;
+      for (size_t i = 0; i < a.pnetStore.size(); ++i) {
+        RecList reversed(a.pnetStore[i].pins.rbegin(), a.pnetStore[i].pins.rend());
+        ASSERT_EQ(reversed.size(), b.pnetStore[i].pins.size()) << c.name;
+        for (size_t k = 0; k < reversed.size(); ++k)
+          EXPECT_EQ(reversed[k]->name, b.pnetStore[i].pins[k]->name) << c.name << " net " << i << " pin " << k;
+      }
+    } else {
+      EXPECT_EQ(Dump(back).str(), Dump(plain).str()) << c.name;
+    }
+  }
+}
+
 // --- Damaged databases ----------------------------------------------------------
 
 struct DamageCase {
@@ -660,7 +705,13 @@ struct DamageCase {
 
 TEST(HalvexDatabase, AlteredDatabasesAreRejected) {
   const DamageCase cases[] = {
-      {"dangling parent pin", "UPDATE pin SET parent_id = 999 WHERE name = 'TP1'", "broken reference in table pin"},
+      {"dangling parent pin", "UPDATE pin SET parent_id = 999 WHERE name = 'TP1'", "refers to pin 999"},
+      {"attribute of no logical component", "UPDATE attribute SET logical_comp_id = 999",
+       "broken reference in table attribute"},
+      {"block of no snapshot", "UPDATE snapshot_block SET snapshot_id = 999", "broken reference in table snapshot_block"},
+      {"row of no configuration", "UPDATE const_var SET config_id = 999", "broken reference in table const_var"},
+      {"constraint of no configuration", "UPDATE constraint_value SET config_id = 999 WHERE key = 'HEIGHT'",
+       "broken reference in table constraint_value"},
       {"dangling constraint item", "UPDATE constraint_item SET constraint_id = 999", "broken reference in table constraint_item"},
       {"reference into another configuration", "UPDATE physical_net SET config_id = 2 WHERE name = 'N3'",
        "which is not in its configuration"},
