@@ -568,10 +568,6 @@ class Reader {
   void Read(Model& model) {
     db_.Exec("BEGIN");
     {
-      Stmt check(db_, "PRAGMA quick_check");
-      if (!check.Step() || check.Text(0) != "ok") Fail("the file fails SQLite's integrity check");
-    }
-    {
       Stmt meta(db_, "SELECT value FROM meta WHERE key = ?", "meta");
       meta.Bind(std::string("schema_version"));
       if (!meta.Step()) Fail("no schema version");
