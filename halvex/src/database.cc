@@ -195,6 +195,12 @@ class Stmt {
     if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) Bad(col, "is not a number");
     return sqlite3_column_double(st_, col);
   }
+  // Valid until the next step.
+  std::string_view TextView(int col) const {
+    if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    return std::string_view(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+  }
   std::string Text(int col) const {
     if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
@@ -447,14 +453,14 @@ class Writer {
     for (size_t i = 0; i < owner.constraints.size(); ++i) {
       const ConstraintRec& c = owner.constraints[i];
       const int64_t id = ++constraintId_;
-      constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(c.name).Bind(static_cast<int64_t>(c.index));
+      constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(std::string(c.Key())).Bind(static_cast<int64_t>(c.index));
       constraint_->Bind(FailNames(c.fail)).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
-      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.intValue}).Bind(c.doubleValue).Bind(c.text);
-      constraint_->BindOpt(c.hasRendering, c.rendering).Run();
-      for (size_t n = 0; n < c.ints.size(); ++n)
-        item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.ints[n]}).Run();
-      for (size_t n = 0; n < c.doubles.size(); ++n)
-        item_->Bind(id).Bind(int64_t{5}).Bind(static_cast<int64_t>(n)).Bind(c.doubles[n]).Run();
+      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
+      constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
+      for (size_t n = 0; n < c.IntCount(); ++n)
+        item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.IntAt(n)}).Run();
+      for (size_t n = 0; n < c.DoubleCount(); ++n)
+        item_->Bind(id).Bind(int64_t{5}).Bind(static_cast<int64_t>(n)).Bind(c.DoubleAt(n)).Run();
     }
   }
 
@@ -559,6 +565,31 @@ class Table : public AnyTable {
 
  private:
   const char* what_;
+};
+
+// Constraints of one configuration, by id, the same way.
+class ConstraintTable {
+ public:
+  void Put(int64_t id, ConstraintRec* rec) {
+    ++rows;
+    if (dense_.empty() && sparse_.empty()) base_ = id;
+    if (id - base_ == static_cast<int64_t>(dense_.size()) && sparse_.empty()) {
+      dense_.push_back(rec);
+      return;
+    }
+    if (Find(id) != nullptr || !sparse_.emplace(id, rec).second) Fail("duplicate constraint id " + std::to_string(id));
+  }
+  ConstraintRec* Find(int64_t id) const {
+    if (id >= base_ && id - base_ < static_cast<int64_t>(dense_.size())) return dense_[static_cast<size_t>(id - base_)];
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : it->second;
+  }
+  size_t rows = 0;
+
+ private:
+  std::vector<ConstraintRec*> dense_;
+  int64_t base_ = 0;
+  std::unordered_map<int64_t, ConstraintRec*> sparse_;
 };
 
 class Reader {
@@ -910,22 +941,24 @@ class Reader {
     std::vector<ConstraintRec*> filled;
     if (!ReadItems((std::string(kItems) + " ORDER BY i.rowid").c_str(), cfgId, true, filled)) {
       for (ConstraintRec* c : filled) {
-        c->ints.clear();
-        c->doubles.clear();
+        const uint8_t code = c->code;
+        if (code == 4) c->SetInts({});
+        if (code == 5) c->SetDoubles({});
+        c->code = code;
       }
       filled.clear();
       ReadItems((std::string(kItems) + " ORDER BY i.constraint_id, i.seq, i.rowid").c_str(), cfgId, false, filled);
     }
     seen_["constraint_item"] += items_;
     items_ = 0;
-    constraints_ = Table<ConstraintRec>("constraint");
+    constraints_ = ConstraintTable();
   }
 
   // False when ordered and a row comes out of order.
   bool ReadConstraintRows(const char* sql, int64_t cfgId, bool ordered, std::vector<ObjectRec*>& touched) {
     Stmt st(db_, sql, "constraint_value");
     st.Bind(cfgId);
-    constraints_ = Table<ConstraintRec>("constraint");
+    constraints_ = ConstraintTable();
     std::vector<ConstraintRec> run;
     std::vector<int64_t> runIds;
     ObjectRec* current = nullptr;
@@ -956,16 +989,19 @@ class Reader {
       }
       lastSeq = seq;
       ConstraintRec& c = run.emplace_back();
-      c.kind = Kind::Constraint;
-      c.name = st.Text(2);
-      c.hasName = true;
+      c.SetKey(st.TextView(2));
       c.index = static_cast<uint32_t>(st.Int(3, 0, std::numeric_limits<uint32_t>::max()));
       c.fail = st.FailMask(4);
-      c.code = static_cast<int32_t>(st.Int(7, 0, 6));
-      c.intValue = static_cast<int32_t>(st.Int(8));
-      c.doubleValue = st.Real(9);
-      c.text = st.Text(10);
-      c.hasRendering = st.OptText(11, c.rendering);
+      const int code = static_cast<int>(st.Int(7, 0, 6));
+      // Every column is checked, though only the code's own is kept.
+      const int32_t intValue = static_cast<int32_t>(st.Int(8));
+      const double doubleValue = st.Real(9);
+      const std::string_view text = st.TextView(10);
+      if (code == 1) c.SetInt(intValue);
+      if (code == 2) c.SetDouble(doubleValue);
+      if (code == 3) c.SetText(text);
+      if (!st.IsNull(11)) c.SetRendering(st.TextView(11));
+      c.code = static_cast<uint8_t>(code);
       runIds.push_back(id);
     }
     flush();
@@ -979,12 +1015,28 @@ class Reader {
     items_ = 0;
     int64_t lastId = 0, lastSeq = 0;
     ConstraintRec* c = nullptr;
+    // A constraint keeps only the list its code names, as a description's does.
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    const auto flush = [&] {
+      if (c == nullptr) return;
+      const std::string rendering(c->Rendering());
+      const bool rendered = c->HasRendering();
+      const uint8_t code = c->code;
+      if (code == 4) c->SetInts(ints);
+      if (code == 5) c->SetDoubles(doubles);
+      if (rendered && (code == 4 || code == 5)) c->SetRendering(rendering);
+      c->code = code;
+      ints.clear();
+      doubles.clear();
+    };
     while (items.Step()) {
       const int64_t id = items.Int(0, INT64_MIN, INT64_MAX);
       const int64_t seq = items.Int(3, INT64_MIN, INT64_MAX);
       if (c == nullptr || id != lastId) {
         if (ordered && c != nullptr && id < lastId) return false;
-        c = static_cast<ConstraintRec*>(constraints_.Find(id));
+        flush();
+        c = constraints_.Find(id);
         if (c == nullptr) items.Bad(0, "names no constraint");
         filled.push_back(c);
         lastId = id;
@@ -994,10 +1046,11 @@ class Reader {
       lastSeq = seq;
       ++items_;
       if (items.Int(1, 4, 5) == 4)
-        c->ints.push_back(static_cast<int32_t>(items.Int(2)));
+        ints.push_back(static_cast<int32_t>(items.Int(2)));
       else
-        c->doubles.push_back(items.Real(2));
+        doubles.push_back(items.Real(2));
     }
+    flush();
     return true;
   }
 
@@ -1005,7 +1058,7 @@ class Reader {
   const AnyTable* owners_[static_cast<size_t>(Kind::Constraint) + 1] = {};
   ObjectRec* design_ = nullptr;
   int64_t designId_ = 0;
-  Table<ConstraintRec> constraints_{"constraint"};
+  ConstraintTable constraints_;
   size_t items_ = 0;
   std::map<std::string, size_t> seen_;  // rows accepted, by table
 };

@@ -15,7 +15,7 @@ using Halvex::detail::ConstraintRec;
 
 ConstraintRec Rec(int code) {
   ConstraintRec rec;
-  rec.code = code;
+  rec.code = static_cast<uint8_t>(code);
   return rec;
 }
 
@@ -53,7 +53,7 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
   };
   for (const Case& c : cases) {
     ConstraintRec rec = Rec(3);
-    rec.text = c.text;
+    rec.SetText(c.text);
     ConstraintData data;
     Halvex::detail::FillValue(rec, data);
     EXPECT_EQ(data.Type, 3) << c.text;
@@ -66,13 +66,13 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
 
 TEST(FillValue, EachCodeFillsItsOwnMember) {
   ConstraintRec integer = Rec(1);
-  integer.intValue = 7;
+  integer.SetInt(7);
   ConstraintRec dbl = Rec(2);
-  dbl.doubleValue = 7.9;
+  dbl.SetDouble(7.9);
   ConstraintRec ints = Rec(4);
-  ints.ints = {1, 2};
+  ints.SetInts({1, 2});
   ConstraintRec doubles = Rec(5);
-  doubles.doubles = {0.5, 1.5};
+  doubles.SetDoubles({0.5, 1.5});
 
   ConstraintData d1, d2, d4, d5, d6;
   Halvex::detail::FillValue(integer, d1);
@@ -92,19 +92,18 @@ TEST(FillValue, EachCodeFillsItsOwnMember) {
 
 TEST(RenderValue, RenderingWinsThenTheValue) {
   ConstraintRec integer = Rec(1);
-  integer.intValue = -4;
+  integer.SetInt(-4);
   ConstraintRec dbl = Rec(2);
-  dbl.doubleValue = 1e-9;
+  dbl.SetDouble(1e-9);
   ConstraintRec text = Rec(3);
-  text.text = "4.7K";
+  text.SetText("4.7K");
   ConstraintRec ints = Rec(4);
-  ints.ints = {1, -2, 3};
+  ints.SetInts({1, -2, 3});
   ConstraintRec doubles = Rec(5);
-  doubles.doubles = {0.127, 4700.0};
+  doubles.SetDoubles({0.127, 4700.0});
   ConstraintRec rendered = Rec(2);
-  rendered.doubleValue = 0.5;
-  rendered.hasRendering = true;
-  rendered.rendering = "0.5 mm";
+  rendered.SetDouble(0.5);
+  rendered.SetRendering("0.5 mm");
   struct Case {
     const char* name;
     const ConstraintRec& rec;

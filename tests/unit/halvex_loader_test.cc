@@ -120,13 +120,13 @@ class Dump {
     out_ << " kind=" << static_cast<int>(r.kind) << " name=" << Name(r) << " index=" << r.index
          << " filter=" << r.filterKey << " fail=" << r.fail;
     for (const ConstraintRec& c : r.constraints) {
-      out_ << "\n    c " << Name(c) << " index=" << c.index << " fail=" << c.fail << " kind=" << static_cast<int>(c.kind)
-           << " code=" << c.code << " i=" << c.intValue << " d=" << std::hexfloat << c.doubleValue
-           << std::defaultfloat << " t='" << c.text << "' ints=";
-      for (int v : c.ints) out_ << v << ",";
+      out_ << "\n    c '" << c.Key() << "' index=" << c.index << " fail=" << c.fail << " kind=" << static_cast<int>(c.kind)
+           << " code=" << static_cast<int>(c.code) << " i=" << c.IntValue() << " d=" << std::hexfloat << c.DoubleValue()
+           << std::defaultfloat << " t='" << c.Text() << "' ints=";
+      for (int v : c.Ints()) out_ << v << ",";
       out_ << " doubles=" << std::hexfloat;
-      for (double v : c.doubles) out_ << v << ",";
-      out_ << std::defaultfloat << " r=" << c.hasRendering << "'" << c.rendering << "'";
+      for (double v : c.Doubles()) out_ << v << ",";
+      out_ << std::defaultfloat << " r=" << c.HasRendering() << "'" << c.Rendering() << "'";
     }
   }
   template <class Store, class F>
@@ -534,8 +534,8 @@ TEST(HalvexDescription, BuildsRecordsReferencesAndDefaults) {
 
   // Constraints keep file order and are indexed by position.
   ASSERT_EQ(r1.constraints.size(), 4u);
-  EXPECT_EQ(r1.constraints[0].name, "VALUE");
-  EXPECT_EQ(r1.constraints[3].name, "O");
+  EXPECT_EQ(r1.constraints[0].Key(), "VALUE");
+  EXPECT_EQ(r1.constraints[3].Key(), "O");
   EXPECT_EQ(r1.constraints[3].index, 4u);
   EXPECT_EQ(r1.constraints[3].kind, Kind::Constraint);
   EXPECT_TRUE(r1.constraints[3].Fails(Op::GetValue));
@@ -586,17 +586,17 @@ TEST(HalvexDescription, ConstraintValuesFollowTheKeyOrTheJsonType) {
     }
     const ConstraintRec* c = m.snapshots[0]->configs[0]->pinStore[0].FindConstraint(vc.key);
     ASSERT_NE(c, nullptr) << name;
-    EXPECT_EQ(c->code, vc.code) << name;
+    EXPECT_EQ(static_cast<int>(c->code), vc.code) << name;
     EXPECT_EQ(RenderValue(*c), vc.rendered) << name;
   }
   // The members the code does not name stay empty.
   const Model m = MustLoad(InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": 5, "VALUE": 7}}])"));
   const PinRec& p = m.snapshots[0]->configs[0]->pinStore[0];
-  EXPECT_EQ(p.constraints[0].intValue, 0);
-  EXPECT_EQ(p.constraints[0].doubleValue, 5.0);
-  EXPECT_EQ(p.constraints[1].text, "7");
-  EXPECT_EQ(p.constraints[1].doubleValue, 0.0);
-  EXPECT_FALSE(p.constraints[1].hasRendering);
+  EXPECT_EQ(p.constraints[0].IntValue(), 0);
+  EXPECT_EQ(p.constraints[0].DoubleValue(), 5.0);
+  EXPECT_EQ(p.constraints[1].Text(), "7");
+  EXPECT_EQ(p.constraints[1].DoubleValue(), 0.0);
+  EXPECT_FALSE(p.constraints[1].HasRendering());
 }
 
 // --- Database round trip ------------------------------------------------------
