@@ -19,6 +19,7 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -477,53 +478,61 @@ class Writer {
 
 const char* const kCommon = "id, seq, name, idx, fail";
 
-// Lists are gathered as (list, seq, id, record) and put in order once every
-// row is read. Rows come in store (id) order, which is nearly always list
-// order too, so only a list whose rows came out of order is sorted.
+// A list element's seq is its position in the list, as the writer stores it,
+// so each is put straight in its place. A list whose seqs are not its
+// positions (gaps, repeats, far-off values) is gathered as (seq, record) and
+// sorted once its table is read; rows come in id order, so a stable sort by
+// seq orders repeats by id.
 class Lists {
  public:
-  void Add(RecList& list, int64_t seq, int64_t id, const ObjectRec* rec) { items_.push_back({&list, seq, id, rec}); }
-  void Finish() {
-    struct State {
-      size_t count = 0;
-      size_t last = 0;
-      bool sorted = true;
-    };
-    std::unordered_map<RecList*, State> lists;
-    lists.reserve(items_.size() / 4 + 16);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      const Item& it = items_[i];
-      State& st = lists[it.list];
-      if (st.count != 0) {
-        const Item& prev = items_[st.last];
-        if (std::tie(it.seq, it.id) < std::tie(prev.seq, prev.id)) st.sorted = false;
+  void Add(RecList& list, int64_t seq, const ObjectRec* rec) {
+    if (!gathered_.empty() && gathered_.count(&list) != 0) {
+      items_.push_back({&list, seq, rec});
+      return;
+    }
+    if (seq >= 0 && seq <= static_cast<int64_t>(list.size() * 2 + 16)) {
+      const size_t pos = static_cast<size_t>(seq);
+      if (pos >= list.size()) {
+        if (pos > list.size()) holes_.insert(&list);
+        list.resize(pos + 1, nullptr);
       }
-      ++st.count;
-      st.last = i;
+      if (list[pos] == nullptr) {
+        list[pos] = rec;
+        return;
+      }
     }
-    std::vector<Item> unsorted;
-    for (auto& [list, st] : lists) list->reserve(list->size() + st.count);
-    for (const Item& it : items_) {
-      if (lists[it.list].sorted)
-        it.list->push_back(it.rec);
-      else
-        unsorted.push_back(it);
-    }
-    std::stable_sort(unsorted.begin(), unsorted.end(), [](const Item& a, const Item& b) {
-      return std::tie(a.list, a.seq, a.id) < std::tie(b.list, b.seq, b.id);
-    });
-    for (const Item& i : unsorted) i.list->push_back(i.rec);
+    Gather(list);
+    items_.push_back({&list, seq, rec});
+  }
+
+  void Finish() {
+    for (RecList* list : holes_)
+      if (gathered_.count(list) == 0 && std::find(list->begin(), list->end(), nullptr) != list->end()) Gather(*list);
+    holes_.clear();
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return std::tie(a.list, a.seq) < std::tie(b.list, b.seq); });
+    for (const Item& i : items_) i.list->push_back(i.rec);
     std::vector<Item>().swap(items_);
+    gathered_.clear();
   }
 
  private:
+  // The elements placed so far go first: their rows came before.
+  void Gather(RecList& list) {
+    gathered_.insert(&list);
+    for (size_t pos = 0; pos < list.size(); ++pos)
+      if (list[pos] != nullptr) items_.push_back({&list, static_cast<int64_t>(pos), list[pos]});
+    list.clear();
+  }
+
   struct Item {
     RecList* list;
     int64_t seq;
-    int64_t id;
     const ObjectRec* rec;
   };
   std::vector<Item> items_;
+  std::unordered_set<RecList*> gathered_;
+  std::unordered_set<RecList*> holes_;
 };
 
 // Records of one table of one configuration, by id. Ids of a configuration
@@ -708,9 +717,10 @@ class Reader {
       r.type = static_cast<int32_t>(layer.st.Int(5));
       r.number = static_cast<int32_t>(layer.st.Int(6));
       r.metallic = static_cast<int32_t>(layer.st.Int(7));
-      lists.Add(d.layers, seq, id, &r);
+      lists.Add(d.layers, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ClassRec> classes("constraint class");
     std::vector<std::tuple<ClassRec*, std::optional<int64_t>, int64_t, int64_t>> classParents;
     Query cls(db_, ", parent_id", "constraint_class", cfgId);
@@ -723,16 +733,18 @@ class Reader {
       rec->parent = p;
       for (const ClassRec* up = p; up != nullptr; up = up->parent)
         if (up == rec) Fail("constraint classes form a cycle");
-      lists.Add(p != nullptr ? p->children : d.classes, s, i, rec);
+      lists.Add(p != nullptr ? p->children : d.classes, s, rec);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<SchemeRec> schemes("scheme");
     Query scheme(db_, "", "scheme", cfgId);
     while (scheme.st.Step()) {
       SchemeRec& r = Load(scheme, cfg.schemeStore, Kind::Scheme, schemes, id, seq);
-      lists.Add(d.schemes, seq, id, &r);
+      lists.Add(d.schemes, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<RuleRec> rules("rule");
     std::vector<std::tuple<RuleRec*, SchemeRec*, std::optional<int64_t>, int64_t, int64_t>> ruleParents;
     Query rule(db_, ", scheme_id, parent_id", "rule", cfgId);
@@ -744,7 +756,7 @@ class Reader {
     for (auto& [rec, sch, parent, s, i] : ruleParents) {
       RuleRec* p = rules.Opt(parent, "a rule");
       ruleParent[rec] = p;
-      lists.Add(p != nullptr ? p->children : sch->rules, s, i, rec);
+      lists.Add(p != nullptr ? p->children : sch->rules, s, rec);
     }
     for (const auto& [rec, parent] : ruleParent) {
       size_t steps = 0;
@@ -752,6 +764,7 @@ class Reader {
         if (up == rec || ++steps > ruleParent.size()) Fail("rules form a cycle");
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<LayerRuleRec> layerRules("layer rule");
     Query layerRule(db_, ", rule_id, layer_id, layer_index", "layer_rule", cfgId);
     while (layerRule.st.Step()) {
@@ -759,33 +772,37 @@ class Reader {
       RuleRec* owner = rules.Get(layerRule.st.Int(5, INT64_MIN, INT64_MAX), "a layer rule");
       r.layer = layers.Opt(layerRule.st.OptId(6), "a layer rule");
       r.layerIndex = static_cast<int32_t>(layerRule.st.Int(7));
-      lists.Add(owner->layerRules, seq, id, &r);
+      lists.Add(owner->layerRules, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<NoiseRuleRec> noiseRules("noise rule");
     Query noise(db_, "", "noise_rule", cfgId);
     while (noise.st.Step()) {
       NoiseRuleRec& r = Load(noise, cfg.noiseRuleStore, Kind::NoiseRule, noiseRules, id, seq);
-      lists.Add(d.noiseRules, seq, id, &r);
+      lists.Add(d.noiseRules, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ConstVarRec> constVars("constant variable");
     Query var(db_, ", type, value", "const_var", cfgId);
     while (var.st.Step()) {
       ConstVarRec& r = Load(var, cfg.constVarStore, Kind::ConstVar, constVars, id, seq);
       r.type = static_cast<int32_t>(var.st.Int(5));
       r.value = var.st.Text(6);
-      lists.Add(d.constVars, seq, id, &r);
+      lists.Add(d.constVars, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ENetRec> enets("electrical net");
     Query enet(db_, ", class_id", "electrical_net", cfgId);
     while (enet.st.Step()) {
       ENetRec& r = Load(enet, cfg.enetStore, Kind::ElectricalNet, enets, id, seq);
       r.cls = classes.Opt(enet.st.OptId(5), "an electrical net");
-      lists.Add(cfg.enets, seq, id, &r);
+      lists.Add(cfg.enets, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<DiffPairRec> diffPairs("differential pair");
     Query pair(db_, ", first_net, second_net", "diff_pair", cfgId);
     while (pair.st.Step()) {
@@ -799,23 +816,25 @@ class Reader {
       }
       r.first = first;
       r.second = second;
-      lists.Add(cfg.diffPairs, seq, id, &r);
+      lists.Add(cfg.diffPairs, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<CompRec> comps("component");
     Query comp(db_, "", "component", cfgId);
     while (comp.st.Step()) {
       CompRec& r = Load(comp, cfg.compStore, Kind::Component, comps, id, seq);
-      lists.Add(cfg.components, seq, id, &r);
+      lists.Add(cfg.components, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<LogicalCompRec> logicalComps("logical component");
     Query logical(db_, ", component_id, label", "logical_comp", cfgId);
     while (logical.st.Step()) {
       LogicalCompRec& r = Load(logical, cfg.logicalCompStore, Kind::LogicalComp, logicalComps, id, seq);
       CompRec* owner = comps.Get(logical.st.Int(5, INT64_MIN, INT64_MAX), "a logical component");
       r.hasLabel = logical.st.OptText(6, r.label);
-      lists.Add(owner->logical, seq, id, &r);
+      lists.Add(owner->logical, seq, &r);
     }
     {
       Stmt attr(db_,
@@ -834,10 +853,12 @@ class Reader {
       }
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ObjectRec> logicalPins("logical pin");
     Query logicalPin(db_, "", "logical_pin", cfgId);
     while (logicalPin.st.Step()) Load(logicalPin, cfg.logicalPinStore, Kind::LogicalPin, logicalPins, id, seq);
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PNetRec> pnets("physical net");
     Query pnet(db_, ", type, enet_id", "physical_net", cfgId);
     while (pnet.st.Step()) {
@@ -845,10 +866,16 @@ class Reader {
       r.type = static_cast<int32_t>(pnet.st.Int(5));
       ENetRec* e = enets.Opt(pnet.st.OptId(6), "a physical net");
       r.enet = e;
-      lists.Add(cfg.pnets, seq, id, &r);
-      if (e != nullptr) lists.Add(e->pnets, seq, id, &r);
+      lists.Add(cfg.pnets, seq, &r);
     }
 
+    lists.Finish();
+    // A net's physical nets come in the configuration's order.
+    for (const ObjectRec* n : cfg.pnets) {
+      const PNetRec& net = *static_cast<const PNetRec*>(n);
+      if (net.enet != nullptr) const_cast<ENetRec*>(net.enet)->pnets.push_back(&net);
+    }
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PinRec> pins("pin");
     std::vector<std::pair<PinRec*, std::optional<int64_t>>> pinParents;
     Query pin(db_, ", component_id, kind, type, logical_pin_id, parent_id, pnet_id, pnet_seq", "pin", cfgId);
@@ -864,16 +891,16 @@ class Reader {
       r.pnet = net;
       if (net != nullptr) {
         if (pin.st.IsNull(11)) pin.st.Bad(11, "is missing for a pin in a physical net");
-        lists.Add(net->pins, pin.st.Int(11, INT64_MIN, INT64_MAX), id, &r);
+        lists.Add(net->pins, pin.st.Int(11, INT64_MIN, INT64_MAX), &r);
       }
-      lists.Add(owner != nullptr ? owner->pins : cfg.pins, seq, id, &r);
+      lists.Add(owner != nullptr ? owner->pins : cfg.pins, seq, &r);
     }
     // Children follow store order, the order pins were loaded in.
     for (size_t i = 0; i < pinParents.size(); ++i) {
       auto& [rec, parent] = pinParents[i];
       PinRec* p = pins.Opt(parent, "a pin");
       rec->parent = p;
-      if (p != nullptr) lists.Add(p->children, 0, static_cast<int64_t>(i), rec);
+      if (p != nullptr) p->children.push_back(rec);
     }
     for (auto& [rec, parent] : pinParents) {
       size_t steps = 0;
@@ -881,6 +908,7 @@ class Reader {
         if (up == rec || ++steps > pinParents.size()) Fail("pin parents form a cycle");
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<FromToRec> fromTos("from-to");
     Query fromTo(db_, ", pnet_id, from_pin, to_pin", "fromto", cfgId);
     while (fromTo.st.Step()) {
@@ -889,9 +917,10 @@ class Reader {
       r.pnet = net;
       r.from = pins.Opt(fromTo.st.OptId(6), "a from-to");
       r.to = pins.Opt(fromTo.st.OptId(7), "a from-to");
-      lists.Add(net->fromTos, seq, id, &r);
+      lists.Add(net->fromTos, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PinPairRec> pinPairs("pin pair");
     Query pinPair(db_, ", enet_id, type, first_pin, second_pin", "pin_pair", cfgId);
     while (pinPair.st.Step()) {
@@ -901,7 +930,7 @@ class Reader {
       r.filterKey = static_cast<int32_t>(pinPair.st.Int(6));
       r.first = pins.Opt(pinPair.st.OptId(7), "a pin pair");
       r.second = pins.Opt(pinPair.st.OptId(8), "a pin pair");
-      lists.Add(net->pinPairs, seq, id, &r);
+      lists.Add(net->pinPairs, seq, &r);
     }
 
     lists.Finish();
