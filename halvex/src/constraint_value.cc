@@ -22,111 +22,172 @@ const std::string* InternKey(std::string_view key) {
 
 ConstraintRec& ConstraintRec::operator=(const ConstraintRec& other) {
   if (this == &other) return *this;
-  const std::string payload(other.Payload());
-  const std::string rendering(other.Rendering());
+  const Parts parts = other.Take();
   code = other.code;
   index = other.index;
-  fail = other.fail;
   key_ = other.key_;
-  value_ = other.value_;
-  Store(payload, rendering);
-  flags_ = static_cast<uint8_t>((flags_ & ~kRendered) | (other.flags_ & kRendered));
+  Put(parts);
   return *this;
 }
 
 void ConstraintRec::Release() {
   if ((flags_ & kOnHeap) != 0) delete[] heap_;
-  flags_ = static_cast<uint8_t>(flags_ & ~kOnHeap);
+  flags_ = 0;
   heap_ = nullptr;
+  payloadSize_ = renderingSize_ = 0;
 }
 
 void ConstraintRec::Steal(ConstraintRec& other) noexcept {
   code = other.code;
   flags_ = other.flags_;
   index = other.index;
-  fail = other.fail;
   payloadSize_ = other.payloadSize_;
   renderingSize_ = other.renderingSize_;
   key_ = other.key_;
-  value_ = other.value_;
   std::memcpy(bytes_, other.bytes_, sizeof bytes_);
   other.flags_ = 0;
   other.heap_ = nullptr;
   other.payloadSize_ = other.renderingSize_ = 0;
 }
 
-void ConstraintRec::Store(std::string_view payload, std::string_view rendering) {
+ConstraintRec::Parts ConstraintRec::Take() const {
+  Parts parts;
+  const char* at = Bytes();
+  if ((flags_ & kFail) != 0) {
+    std::memcpy(&parts.fail, at, 8);
+    at += 8;
+  }
+  if ((flags_ & kNumber) != 0) {
+    parts.hasNumber = true;
+    std::memcpy(parts.number, at, 8);
+    at += 8;
+  }
+  parts.payload.assign(at, payloadSize_);
+  at += payloadSize_;
+  parts.rendered = HasRendering();
+  parts.rendering.assign(at, renderingSize_);
+  return parts;
+}
+
+void ConstraintRec::Put(const Parts& parts) {
   Release();
-  const size_t size = payload.size() + rendering.size();
+  const size_t size = (parts.fail != 0 ? 8 : 0) + (parts.hasNumber ? 8 : 0) + parts.payload.size() +
+                      parts.rendering.size();
   char* out = bytes_;
   if (size > sizeof bytes_) {
     heap_ = new char[size];
-    flags_ = static_cast<uint8_t>(flags_ | kOnHeap);
+    flags_ = kOnHeap;
     out = heap_;
   }
-  if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
-  if (!rendering.empty()) std::memcpy(out + payload.size(), rendering.data(), rendering.size());
-  payloadSize_ = static_cast<uint32_t>(payload.size());
-  renderingSize_ = static_cast<uint32_t>(rendering.size());
+  if (parts.fail != 0) {
+    std::memcpy(out, &parts.fail, 8);
+    out += 8;
+    flags_ |= kFail;
+  }
+  if (parts.hasNumber) {
+    std::memcpy(out, parts.number, 8);
+    out += 8;
+    flags_ |= kNumber;
+  }
+  if (!parts.payload.empty()) std::memcpy(out, parts.payload.data(), parts.payload.size());
+  out += parts.payload.size();
+  if (!parts.rendering.empty()) std::memcpy(out, parts.rendering.data(), parts.rendering.size());
+  if (parts.rendered) flags_ |= kRendered;
+  payloadSize_ = static_cast<uint32_t>(parts.payload.size());
+  renderingSize_ = static_cast<uint32_t>(parts.rendering.size());
+}
+
+uint64_t ConstraintRec::Fail() const {
+  uint64_t mask = 0;
+  if ((flags_ & kFail) != 0) std::memcpy(&mask, Bytes(), 8);
+  return mask;
+}
+
+void ConstraintRec::SetFail(uint64_t mask) {
+  Parts parts = Take();
+  parts.fail = mask;
+  Put(parts);
+}
+
+int32_t ConstraintRec::IntValue() const {
+  if (code != 1 || (flags_ & kNumber) == 0) return 0;
+  int32_t v;
+  std::memcpy(&v, Bytes() + ((flags_ & kFail) != 0 ? 8 : 0), sizeof v);
+  return v;
+}
+
+double ConstraintRec::DoubleValue() const {
+  if (code != 2 || (flags_ & kNumber) == 0) return 0.0;
+  double v;
+  std::memcpy(&v, Bytes() + ((flags_ & kFail) != 0 ? 8 : 0), sizeof v);
+  return v;
 }
 
 int32_t ConstraintRec::IntAt(size_t i) const {
   int32_t v;
-  std::memcpy(&v, Bytes() + i * sizeof v, sizeof v);
+  std::memcpy(&v, Bytes() + PayloadOffset() + i * sizeof v, sizeof v);
   return v;
 }
 
 double ConstraintRec::DoubleAt(size_t i) const {
   double v;
-  std::memcpy(&v, Bytes() + i * sizeof v, sizeof v);
+  std::memcpy(&v, Bytes() + PayloadOffset() + i * sizeof v, sizeof v);
   return v;
 }
 
 std::string_view ConstraintRec::Rendering() const {
   if (!HasRendering()) return std::string_view();
-  return std::string_view(Bytes() + payloadSize_, renderingSize_);
+  return std::string_view(Bytes() + PayloadOffset() + payloadSize_, renderingSize_);
 }
 
 void ConstraintRec::SetInt(int32_t v) {
-  const std::string rendering(Rendering());
+  Parts parts = Take();
   code = 1;
-  value_.d = 0;
-  value_.i = v;
-  Store(std::string_view(), rendering);
+  parts.hasNumber = true;
+  std::memset(parts.number, 0, 8);
+  std::memcpy(parts.number, &v, sizeof v);
+  parts.payload.clear();
+  Put(parts);
 }
 
 void ConstraintRec::SetDouble(double v) {
-  const std::string rendering(Rendering());
+  Parts parts = Take();
   code = 2;
-  value_.d = v;
-  Store(std::string_view(), rendering);
+  parts.hasNumber = true;
+  std::memcpy(parts.number, &v, sizeof v);
+  parts.payload.clear();
+  Put(parts);
 }
 
 void ConstraintRec::SetText(std::string_view text) {
-  const std::string rendering(Rendering());
+  Parts parts = Take();
   code = 3;
-  value_.d = 0;
-  Store(text, rendering);
+  parts.hasNumber = false;
+  parts.payload.assign(text.data(), text.size());
+  Put(parts);
 }
 
 void ConstraintRec::SetInts(const std::vector<int32_t>& values) {
-  const std::string rendering(Rendering());
+  Parts parts = Take();
   code = 4;
-  value_.d = 0;
-  Store(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int32_t)), rendering);
+  parts.hasNumber = false;
+  parts.payload.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int32_t));
+  Put(parts);
 }
 
 void ConstraintRec::SetDoubles(const std::vector<double>& values) {
-  const std::string rendering(Rendering());
+  Parts parts = Take();
   code = 5;
-  value_.d = 0;
-  Store(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double)), rendering);
+  parts.hasNumber = false;
+  parts.payload.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  Put(parts);
 }
 
 void ConstraintRec::SetRendering(std::string_view text) {
-  const std::string payload(Payload());
-  Store(payload, text);
-  flags_ = static_cast<uint8_t>(flags_ | kRendered);
+  Parts parts = Take();
+  parts.rendered = true;
+  parts.rendering.assign(text.data(), text.size());
+  Put(parts);
 }
 
 std::vector<int32_t> ConstraintRec::Ints() const {

@@ -455,7 +455,7 @@ class Writer {
       const ConstraintRec& c = owner.constraints[i];
       const int64_t id = ++constraintId_;
       constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(std::string(c.Key())).Bind(static_cast<int64_t>(c.index));
-      constraint_->Bind(FailNames(c.fail)).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
+      constraint_->Bind(FailNames(c.Fail())).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
       constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
       constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
       for (size_t n = 0; n < c.IntCount(); ++n)
@@ -1020,7 +1020,7 @@ class Reader {
       ConstraintRec& c = run.emplace_back();
       c.SetKey(st.TextView(2));
       c.index = static_cast<uint32_t>(st.Int(3, 0, std::numeric_limits<uint32_t>::max()));
-      c.fail = st.FailMask(4);
+      const uint64_t fail = st.FailMask(4);
       const int code = static_cast<int>(st.Int(7, 0, 6));
       // Every column is checked, though only the code's own is kept.
       const int32_t intValue = static_cast<int32_t>(st.Int(8));
@@ -1031,6 +1031,7 @@ class Reader {
       if (code == 3) c.SetText(text);
       if (!st.IsNull(11)) c.SetRendering(st.TextView(11));
       c.code = static_cast<uint8_t>(code);
+      if (fail != 0) c.SetFail(fail);
       runIds.push_back(id);
     }
     flush();

@@ -294,7 +294,7 @@ void ReadConstraint(const std::string& key, const Json& v, const std::string& pa
   if (const Json* text = Find(v, "text")) {
     c.SetRendering(Text(*text, Member(path, "text")));
   }
-  c.fail = FailMask(v, path);
+  c.SetFail(FailMask(v, path));
 }
 
 void ReadConstraints(const Json& obj, const std::string& path, ObjectRec& rec) {

@@ -97,15 +97,17 @@ struct ObjectRec {
 // every object, and nearly all are the vocabulary's.
 const std::string* InternKey(std::string_view key);
 
-// One constraint value as stored, in 48 bytes: millions of them make up most
-// of a design. The value is the code's own member; texts, lists and the
-// rendering share one heap block, which short texts do without. GetValue and
-// GetValueByString derive what they answer from it (constraint_value.h).
+// One constraint value as stored, in 32 bytes: millions of them make up most
+// of a design. The value is the code's own member. A number, or a short text
+// or list with its rendering, sits in the record itself; anything more (a
+// fail list among it, which few constraints have) goes to one heap block.
+// GetValue and GetValueByString derive what they answer from it
+// (constraint_value.h).
 class ConstraintRec {
  public:
   ConstraintRec() : heap_(nullptr) {}
-  ConstraintRec(const ConstraintRec& other) { *this = other; }
-  ConstraintRec(ConstraintRec&& other) noexcept { Steal(other); }
+  ConstraintRec(const ConstraintRec& other) : heap_(nullptr) { *this = other; }
+  ConstraintRec(ConstraintRec&& other) noexcept : heap_(nullptr) { Steal(other); }
   ConstraintRec& operator=(const ConstraintRec& other);
   ConstraintRec& operator=(ConstraintRec&& other) noexcept {
     if (this != &other) {
@@ -116,32 +118,30 @@ class ConstraintRec {
   }
   ~ConstraintRec() { Release(); }
 
-  // Laid out by hand to 48 bytes; members ending in _ belong to the methods.
+  // Laid out by hand; members ending in _ belong to the methods.
   Kind kind = Kind::Constraint;  // first, as in ObjectRec
   uint8_t code = 0;              // value-type code 0..6
   uint8_t flags_ = 0;
+  uint8_t unused_ = 0;
   uint32_t index = 0;
-  uint64_t fail = 0;
+  const std::string* key_ = nullptr;
   uint32_t payloadSize_ = 0;
   uint32_t renderingSize_ = 0;
-  const std::string* key_ = nullptr;
-  union {
-    int32_t i;
-    double d;
-  } value_{};
   union {
     char* heap_;
     char bytes_[8];
   };
 
-  bool Fails(Op op) const { return (fail & OpBit(op)) != 0; }
+  uint64_t Fail() const;
+  void SetFail(uint64_t mask);
+  bool Fails(Op op) const { return (Fail() & OpBit(op)) != 0; }
   std::string_view Key() const { return key_ != nullptr ? std::string_view(*key_) : std::string_view(); }
   const char* KeyText() const { return key_ != nullptr ? key_->c_str() : ""; }
   void SetKey(std::string_view key) { key_ = InternKey(key); }
 
   // The code's own member; the others read as zero or empty.
-  int32_t IntValue() const { return code == 1 ? value_.i : 0; }
-  double DoubleValue() const { return code == 2 ? value_.d : 0.0; }
+  int32_t IntValue() const;
+  double DoubleValue() const;
   std::string_view Text() const { return code == 3 ? Payload() : std::string_view(); }
   size_t IntCount() const { return code == 4 ? payloadSize_ / sizeof(int32_t) : 0; }
   int32_t IntAt(size_t i) const;
@@ -162,14 +162,27 @@ class ConstraintRec {
 
  private:
   static constexpr uint8_t kRendered = 1;
-  static constexpr uint8_t kOnHeap = 2;  // else bytes_ holds payload and rendering, at most 8 bytes
+  static constexpr uint8_t kOnHeap = 2;  // heap_: [fail][number][payload][rendering], each where present
+  static constexpr uint8_t kFail = 4;
+  static constexpr uint8_t kNumber = 8;  // a code 1 or 2 value is stored
+
+  struct Parts {
+    uint64_t fail = 0;
+    bool hasNumber = false;
+    char number[8] = {};
+    std::string payload;
+    bool rendered = false;
+    std::string rendering;
+  };
+  Parts Take() const;
+  void Put(const Parts& parts);
   void Release();
   void Steal(ConstraintRec& other) noexcept;
-  void Store(std::string_view payload, std::string_view rendering);
   const char* Bytes() const { return (flags_ & kOnHeap) != 0 ? heap_ : bytes_; }
-  std::string_view Payload() const { return std::string_view(Bytes(), payloadSize_); }
+  size_t PayloadOffset() const { return ((flags_ & kFail) != 0 ? 8 : 0) + ((flags_ & kNumber) != 0 ? 8 : 0); }
+  std::string_view Payload() const { return std::string_view(Bytes() + PayloadOffset(), payloadSize_); }
 };
-static_assert(sizeof(ConstraintRec) == 48, "a constraint record stays compact");
+static_assert(sizeof(ConstraintRec) == 32, "a constraint record stays compact");
 
 inline const ConstraintRec* ObjectRec::FindConstraint(std::string_view key) const {
   for (const ConstraintRec& c : constraints)

@@ -120,7 +120,7 @@ class Dump {
     out_ << " kind=" << static_cast<int>(r.kind) << " name=" << Name(r) << " index=" << r.index
          << " filter=" << r.filterKey << " fail=" << r.fail;
     for (const ConstraintRec& c : r.constraints) {
-      out_ << "\n    c '" << c.Key() << "' index=" << c.index << " fail=" << c.fail << " kind=" << static_cast<int>(c.kind)
+      out_ << "\n    c '" << c.Key() << "' index=" << c.index << " fail=" << c.Fail() << " kind=" << static_cast<int>(c.kind)
            << " code=" << static_cast<int>(c.code) << " i=" << c.IntValue() << " d=" << std::hexfloat << c.DoubleValue()
            << std::defaultfloat << " t='" << c.Text() << "' ints=";
       for (int v : c.Ints()) out_ << v << ",";
