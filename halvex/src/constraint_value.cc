@@ -241,10 +241,11 @@ void FillValue(const ConstraintRec& rec, ConstraintData& data) {
       data.DoubleValue = rec.DoubleValue();
       break;
     case CT_TEXT: {
-      const std::string text(rec.Text());
-      data.StringValue = text.c_str();
-      if (IsDecimalNumber(text)) {
-        const double d = std::strtod(text.c_str(), nullptr);
+      // The answer is the text up to a zero byte, as a C string would be.
+      const std::string_view text = rec.Text();
+      data.StringValue.str().assign(text.substr(0, text.find('\0')));
+      if (IsDecimalNumber(text)) {  // then without a zero byte
+        const double d = std::strtod(data.StringValue.str().c_str(), nullptr);
         data.DoubleValue = d;
         if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
             d <= std::numeric_limits<int32_t>::max())
