@@ -142,9 +142,9 @@ int Classify(std::string_view discretes, std::string_view name) {
 
 uint64_t ReadValue(const ConstraintRec& c) {
   switch (c.code) {
-    case 1: return static_cast<uint64_t>(c.intValue);
-    case 2: return static_cast<uint64_t>(c.doubleValue * 1e9);
-    default: return c.text.size();
+    case 1: return static_cast<uint64_t>(c.IntValue());
+    case 2: return static_cast<uint64_t>(c.DoubleValue() * 1e9);
+    default: return c.Text().size();
   }
 }
 
@@ -227,7 +227,7 @@ size_t TypicalFloor(const Floor& f) {
     const auto& net = As<ENetRec>(n);
     ++objects;
     g_sink += net.name.size();
-    if (const ConstraintRec* c = net.FindConstraint(bench::kNetValueKey)) g_sink += c->text.size();
+    if (const ConstraintRec* c = net.FindConstraint(bench::kNetValueKey)) g_sink += c->Text().size();
     for (const ObjectRec* p : net.pinPairs) {
       const auto& pair = As<PinPairRec>(p);
       if (pair.filterKey != 0) continue;
@@ -238,7 +238,7 @@ size_t TypicalFloor(const Floor& f) {
         if (pin->component == nullptr) continue;
         ++objects;
         const ConstraintRec* discretes = design.FindConstraint("DSN_DISCRETES");
-        g_sink += static_cast<uint64_t>(discretes ? Classify(discretes->text, pin->component->name) : 0);
+        g_sink += static_cast<uint64_t>(discretes ? Classify(discretes->Text(), pin->component->name) : 0);
       }
     }
   }

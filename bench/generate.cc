@@ -52,13 +52,14 @@ class Generator {
   void Constrain(ObjectRec& rec, const bench::Key* keys, size_t count) {
     for (size_t k = 0; k < count; ++k) {
       ConstraintRec& c = rec.constraints.emplace_back();
-      Common(c, Kind::Constraint, static_cast<uint32_t>(k + 1), keys[k].name);
-      c.code = keys[k].code;
+      c.SetKey(keys[k].name);
+      c.index = static_cast<uint32_t>(k + 1);
       switch (keys[k].code) {
-        case 1: c.intValue = static_cast<int32_t>(Uniform(0, 12)); break;
-        case 2: c.doubleValue = static_cast<double>(Uniform(50, 5000)) * 1e-6; break;
-        default: c.text = Text(keys[k].name); break;
+        case 1: c.SetInt(static_cast<int32_t>(Uniform(0, 12))); break;
+        case 2: c.SetDouble(static_cast<double>(Uniform(50, 5000)) * 1e-6); break;
+        default: c.SetText(Text(keys[k].name)); break;
       }
+      c.code = static_cast<uint8_t>(keys[k].code);
     }
   }
   template <size_t N>
@@ -200,7 +201,7 @@ class Generator {
       CompRec& comp = cfg_->compStore.emplace_back();
       Common(comp, Kind::Component, static_cast<uint32_t>(n + 1), part.prefix + std::to_string(n + 1));
       Constrain(comp, bench::kComponentKeys);
-      if (part.pins == 2) comp.constraints[0].text = std::to_string(Uniform(1, 99)) + (Uniform(0, 1) ? "K" : "nF");
+      if (part.pins == 2) comp.constraints[0].SetText(std::to_string(Uniform(1, 99)) + (Uniform(0, 1) ? "K" : "nF"));
       cfg_->components.push_back(&comp);
       LogicalCompRec& logical = cfg_->logicalCompStore.emplace_back();
       Common(logical, Kind::LogicalComp, static_cast<uint32_t>(n + 1), comp.name);

@@ -3,10 +3,204 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 namespace Halvex {
 namespace detail {
+
+const std::string* InternKey(std::string_view key) {
+  // Lives until the library is unloaded, after every design is closed;
+  // records only read it, so none is destroyed through it.
+  static std::mutex lock;
+  static std::unordered_set<std::string> keys;
+  std::lock_guard<std::mutex> hold(lock);
+  return &*keys.emplace(key).first;
+}
+
+ConstraintRec& ConstraintRec::operator=(const ConstraintRec& other) {
+  if (this == &other) return *this;
+  const Parts parts = other.Take();
+  code = other.code;
+  index = other.index;
+  key_ = other.key_;
+  Put(parts);
+  return *this;
+}
+
+void ConstraintRec::Release() {
+  if ((flags_ & kOnHeap) != 0) delete[] heap_;
+  flags_ = 0;
+  heap_ = nullptr;
+  payloadSize_ = renderingSize_ = 0;
+}
+
+void ConstraintRec::Steal(ConstraintRec& other) noexcept {
+  code = other.code;
+  flags_ = other.flags_;
+  index = other.index;
+  payloadSize_ = other.payloadSize_;
+  renderingSize_ = other.renderingSize_;
+  key_ = other.key_;
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  other.flags_ = 0;
+  other.heap_ = nullptr;
+  other.payloadSize_ = other.renderingSize_ = 0;
+}
+
+ConstraintRec::Parts ConstraintRec::Take() const {
+  Parts parts;
+  const char* at = Bytes();
+  if ((flags_ & kFail) != 0) {
+    std::memcpy(&parts.fail, at, 8);
+    at += 8;
+  }
+  if ((flags_ & kNumber) != 0) {
+    parts.hasNumber = true;
+    std::memcpy(parts.number, at, 8);
+    at += 8;
+  }
+  parts.payload.assign(at, payloadSize_);
+  at += payloadSize_;
+  parts.rendered = HasRendering();
+  parts.rendering.assign(at, renderingSize_);
+  return parts;
+}
+
+void ConstraintRec::Put(const Parts& parts) {
+  Release();
+  const size_t size = (parts.fail != 0 ? 8 : 0) + (parts.hasNumber ? 8 : 0) + parts.payload.size() +
+                      parts.rendering.size();
+  char* out = bytes_;
+  if (size > sizeof bytes_) {
+    heap_ = new char[size];
+    flags_ = kOnHeap;
+    out = heap_;
+  }
+  if (parts.fail != 0) {
+    std::memcpy(out, &parts.fail, 8);
+    out += 8;
+    flags_ |= kFail;
+  }
+  if (parts.hasNumber) {
+    std::memcpy(out, parts.number, 8);
+    out += 8;
+    flags_ |= kNumber;
+  }
+  if (!parts.payload.empty()) std::memcpy(out, parts.payload.data(), parts.payload.size());
+  out += parts.payload.size();
+  if (!parts.rendering.empty()) std::memcpy(out, parts.rendering.data(), parts.rendering.size());
+  if (parts.rendered) flags_ |= kRendered;
+  payloadSize_ = static_cast<uint32_t>(parts.payload.size());
+  renderingSize_ = static_cast<uint32_t>(parts.rendering.size());
+}
+
+uint64_t ConstraintRec::Fail() const {
+  uint64_t mask = 0;
+  if ((flags_ & kFail) != 0) std::memcpy(&mask, Bytes(), 8);
+  return mask;
+}
+
+void ConstraintRec::SetFail(uint64_t mask) {
+  Parts parts = Take();
+  parts.fail = mask;
+  Put(parts);
+}
+
+int32_t ConstraintRec::IntValue() const {
+  if (code != 1 || (flags_ & kNumber) == 0) return 0;
+  int32_t v;
+  std::memcpy(&v, Bytes() + ((flags_ & kFail) != 0 ? 8 : 0), sizeof v);
+  return v;
+}
+
+double ConstraintRec::DoubleValue() const {
+  if (code != 2 || (flags_ & kNumber) == 0) return 0.0;
+  double v;
+  std::memcpy(&v, Bytes() + ((flags_ & kFail) != 0 ? 8 : 0), sizeof v);
+  return v;
+}
+
+int32_t ConstraintRec::IntAt(size_t i) const {
+  int32_t v;
+  std::memcpy(&v, Bytes() + PayloadOffset() + i * sizeof v, sizeof v);
+  return v;
+}
+
+double ConstraintRec::DoubleAt(size_t i) const {
+  double v;
+  std::memcpy(&v, Bytes() + PayloadOffset() + i * sizeof v, sizeof v);
+  return v;
+}
+
+std::string_view ConstraintRec::Rendering() const {
+  if (!HasRendering()) return std::string_view();
+  return std::string_view(Bytes() + PayloadOffset() + payloadSize_, renderingSize_);
+}
+
+void ConstraintRec::SetInt(int32_t v) {
+  Parts parts = Take();
+  code = 1;
+  parts.hasNumber = true;
+  std::memset(parts.number, 0, 8);
+  std::memcpy(parts.number, &v, sizeof v);
+  parts.payload.clear();
+  Put(parts);
+}
+
+void ConstraintRec::SetDouble(double v) {
+  Parts parts = Take();
+  code = 2;
+  parts.hasNumber = true;
+  std::memcpy(parts.number, &v, sizeof v);
+  parts.payload.clear();
+  Put(parts);
+}
+
+void ConstraintRec::SetText(std::string_view text) {
+  Parts parts = Take();
+  code = 3;
+  parts.hasNumber = false;
+  parts.payload.assign(text.data(), text.size());
+  Put(parts);
+}
+
+void ConstraintRec::SetInts(const std::vector<int32_t>& values) {
+  Parts parts = Take();
+  code = 4;
+  parts.hasNumber = false;
+  parts.payload.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int32_t));
+  Put(parts);
+}
+
+void ConstraintRec::SetDoubles(const std::vector<double>& values) {
+  Parts parts = Take();
+  code = 5;
+  parts.hasNumber = false;
+  parts.payload.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  Put(parts);
+}
+
+void ConstraintRec::SetRendering(std::string_view text) {
+  Parts parts = Take();
+  parts.rendered = true;
+  parts.rendering.assign(text.data(), text.size());
+  Put(parts);
+}
+
+std::vector<int32_t> ConstraintRec::Ints() const {
+  std::vector<int32_t> out(IntCount());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = IntAt(i);
+  return out;
+}
+
+std::vector<double> ConstraintRec::Doubles() const {
+  std::vector<double> out(DoubleCount());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = DoubleAt(i);
+  return out;
+}
 
 std::string FormatDouble(double value) {
   char buf[64];
@@ -40,29 +234,32 @@ void FillValue(const ConstraintRec& rec, ConstraintData& data) {
   data.Type = rec.code;
   switch (rec.code) {
     case CT_INTEGER:
-      data.IntValue = rec.intValue;
-      data.DoubleValue = rec.intValue;
+      data.IntValue = rec.IntValue();
+      data.DoubleValue = rec.IntValue();
       break;
     case CT_DOUBLE:
-      data.DoubleValue = rec.doubleValue;
+      data.DoubleValue = rec.DoubleValue();
       break;
-    case CT_TEXT:
-      data.StringValue = rec.text.c_str();
-      if (IsDecimalNumber(rec.text)) {
-        const double d = std::strtod(rec.text.c_str(), nullptr);
+    case CT_TEXT: {
+      // The answer is the text up to a zero byte, as a C string would be.
+      const std::string_view text = rec.Text();
+      data.StringValue.str().assign(text.substr(0, text.find('\0')));
+      if (IsDecimalNumber(text)) {  // then without a zero byte
+        const double d = std::strtod(data.StringValue.str().c_str(), nullptr);
         data.DoubleValue = d;
         if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
             d <= std::numeric_limits<int32_t>::max())
           data.IntValue = static_cast<int32_t>(d);
       }
       break;
+    }
     case CT_INTEGER_LIST:
       data.IntList.Clear();
-      for (int32_t v : rec.ints) data.IntList.Add(v);
+      for (size_t i = 0; i < rec.IntCount(); ++i) data.IntList.Add(rec.IntAt(i));
       break;
     case CT_DOUBLE_LIST:
       data.DoubleList.Clear();
-      for (double v : rec.doubles) data.DoubleList.Add(v);
+      for (size_t i = 0; i < rec.DoubleCount(); ++i) data.DoubleList.Add(rec.DoubleAt(i));
       break;
     default:
       break;
@@ -70,25 +267,25 @@ void FillValue(const ConstraintRec& rec, ConstraintData& data) {
 }
 
 std::string RenderValue(const ConstraintRec& rec) {
-  if (rec.hasRendering) return rec.rendering;
+  if (rec.HasRendering()) return std::string(rec.Rendering());
   std::string out;
   switch (rec.code) {
     case CT_INTEGER:
-      return std::to_string(rec.intValue);
+      return std::to_string(rec.IntValue());
     case CT_DOUBLE:
-      return FormatDouble(rec.doubleValue);
+      return FormatDouble(rec.DoubleValue());
     case CT_TEXT:
-      return rec.text;
+      return std::string(rec.Text());
     case CT_INTEGER_LIST:
-      for (size_t i = 0; i < rec.ints.size(); ++i) {
+      for (size_t i = 0; i < rec.IntCount(); ++i) {
         if (i) out += ',';
-        out += std::to_string(rec.ints[i]);
+        out += std::to_string(rec.IntAt(i));
       }
       return out;
     case CT_DOUBLE_LIST:
-      for (size_t i = 0; i < rec.doubles.size(); ++i) {
+      for (size_t i = 0; i < rec.DoubleCount(); ++i) {
         if (i) out += ',';
-        out += FormatDouble(rec.doubles[i]);
+        out += FormatDouble(rec.DoubleAt(i));
       }
       return out;
     default:

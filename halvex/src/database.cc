@@ -19,6 +19,7 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,12 @@ class Stmt {
     const int t = sqlite3_column_type(st_, col);
     if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) Bad(col, "is not a number");
     return sqlite3_column_double(st_, col);
+  }
+  // Valid until the next step.
+  std::string_view TextView(int col) const {
+    if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    return std::string_view(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
   }
   std::string Text(int col) const {
     if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
@@ -447,14 +454,14 @@ class Writer {
     for (size_t i = 0; i < owner.constraints.size(); ++i) {
       const ConstraintRec& c = owner.constraints[i];
       const int64_t id = ++constraintId_;
-      constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(c.name).Bind(static_cast<int64_t>(c.index));
-      constraint_->Bind(FailNames(c.fail)).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
-      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.intValue}).Bind(c.doubleValue).Bind(c.text);
-      constraint_->BindOpt(c.hasRendering, c.rendering).Run();
-      for (size_t n = 0; n < c.ints.size(); ++n)
-        item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.ints[n]}).Run();
-      for (size_t n = 0; n < c.doubles.size(); ++n)
-        item_->Bind(id).Bind(int64_t{5}).Bind(static_cast<int64_t>(n)).Bind(c.doubles[n]).Run();
+      constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(std::string(c.Key())).Bind(static_cast<int64_t>(c.index));
+      constraint_->Bind(FailNames(c.Fail())).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
+      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
+      constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
+      for (size_t n = 0; n < c.IntCount(); ++n)
+        item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.IntAt(n)}).Run();
+      for (size_t n = 0; n < c.DoubleCount(); ++n)
+        item_->Bind(id).Bind(int64_t{5}).Bind(static_cast<int64_t>(n)).Bind(c.DoubleAt(n)).Run();
     }
   }
 
@@ -471,48 +478,127 @@ class Writer {
 
 const char* const kCommon = "id, seq, name, idx, fail";
 
-// Lists are gathered as (list, seq, id, record) and put in order once every
-// row is read, since rows come in store (id) order.
+// A list element's seq is its position in the list, as the writer stores it,
+// so each is put straight in its place. A list whose seqs are not its
+// positions (gaps, repeats, far-off values) is gathered as (seq, record) and
+// sorted once its table is read; rows come in id order, so a stable sort by
+// seq orders repeats by id.
 class Lists {
  public:
-  void Add(RecList& list, int64_t seq, int64_t id, const ObjectRec* rec) { items_.push_back({&list, seq, id, rec}); }
+  void Add(RecList& list, int64_t seq, const ObjectRec* rec) {
+    if (!gathered_.empty() && gathered_.count(&list) != 0) {
+      items_.push_back({&list, seq, rec});
+      return;
+    }
+    if (seq >= 0 && seq <= static_cast<int64_t>(list.size() * 2 + 16)) {
+      const size_t pos = static_cast<size_t>(seq);
+      if (pos >= list.size()) {
+        if (pos > list.size()) holes_.insert(&list);
+        list.resize(pos + 1, nullptr);
+      }
+      if (list[pos] == nullptr) {
+        list[pos] = rec;
+        return;
+      }
+    }
+    Gather(list);
+    items_.push_back({&list, seq, rec});
+  }
+
   void Finish() {
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-      return std::tie(a.list, a.seq, a.id) < std::tie(b.list, b.seq, b.id);
-    });
+    for (RecList* list : holes_)
+      if (gathered_.count(list) == 0 && std::find(list->begin(), list->end(), nullptr) != list->end()) Gather(*list);
+    holes_.clear();
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return std::tie(a.list, a.seq) < std::tie(b.list, b.seq); });
     for (const Item& i : items_) i.list->push_back(i.rec);
-    items_.clear();
+    std::vector<Item>().swap(items_);
+    gathered_.clear();
   }
 
  private:
+  // The elements placed so far go first: their rows came before.
+  void Gather(RecList& list) {
+    gathered_.insert(&list);
+    for (size_t pos = 0; pos < list.size(); ++pos)
+      if (list[pos] != nullptr) items_.push_back({&list, static_cast<int64_t>(pos), list[pos]});
+    list.clear();
+  }
+
   struct Item {
     RecList* list;
     int64_t seq;
-    int64_t id;
     const ObjectRec* rec;
   };
   std::vector<Item> items_;
+  std::unordered_set<RecList*> gathered_;
+  std::unordered_set<RecList*> holes_;
 };
 
-// Records of one table of one configuration, by id.
+// Records of one table of one configuration, by id. Ids of a configuration
+// are dense, so they index an array; a stray id goes to a map.
+struct AnyTable {
+  std::vector<ObjectRec*> dense;
+  int64_t base = 0;
+  std::unordered_map<int64_t, ObjectRec*> sparse;
+  size_t rows = 0;
+
+  ObjectRec* Find(int64_t id) const {
+    if (id >= base && id - base < static_cast<int64_t>(dense.size())) return dense[static_cast<size_t>(id - base)];
+    const auto it = sparse.find(id);
+    return it == sparse.end() ? nullptr : it->second;
+  }
+};
+
 template <class R>
-class Table {
+class Table : public AnyTable {
  public:
   explicit Table(const char* what) : what_(what) {}
   void Put(int64_t id, R* rec) {
-    if (!byId_.emplace(id, rec).second) Fail(std::string("duplicate ") + what_ + " id " + std::to_string(id));
+    ++rows;
+    if (dense.empty() && sparse.empty()) base = id;
+    if (id - base == static_cast<int64_t>(dense.size()) && sparse.empty()) {
+      dense.push_back(rec);
+      return;
+    }
+    if (Find(id) != nullptr || !sparse.emplace(id, rec).second)
+      Fail(std::string("duplicate ") + what_ + " id " + std::to_string(id));
   }
   R* Get(int64_t id, const char* from) const {
-    const auto it = byId_.find(id);
-    if (it == byId_.end())
+    ObjectRec* rec = Find(id);
+    if (rec == nullptr)
       Fail(std::string(from) + " refers to " + what_ + " " + std::to_string(id) + ", which is not in its configuration");
-    return it->second;
+    return static_cast<R*>(rec);
   }
   R* Opt(std::optional<int64_t> id, const char* from) const { return id ? Get(*id, from) : nullptr; }
 
  private:
   const char* what_;
-  std::unordered_map<int64_t, R*> byId_;
+};
+
+// Constraints of one configuration, by id, the same way.
+class ConstraintTable {
+ public:
+  void Put(int64_t id, ConstraintRec* rec) {
+    ++rows;
+    if (dense_.empty() && sparse_.empty()) base_ = id;
+    if (id - base_ == static_cast<int64_t>(dense_.size()) && sparse_.empty()) {
+      dense_.push_back(rec);
+      return;
+    }
+    if (Find(id) != nullptr || !sparse_.emplace(id, rec).second) Fail("duplicate constraint id " + std::to_string(id));
+  }
+  ConstraintRec* Find(int64_t id) const {
+    if (id >= base_ && id - base_ < static_cast<int64_t>(dense_.size())) return dense_[static_cast<size_t>(id - base_)];
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : it->second;
+  }
+  size_t rows = 0;
+
+ private:
+  std::vector<ConstraintRec*> dense_;
+  int64_t base_ = 0;
+  std::unordered_map<int64_t, ConstraintRec*> sparse_;
 };
 
 class Reader {
@@ -521,10 +607,6 @@ class Reader {
 
   void Read(Model& model) {
     db_.Exec("BEGIN");
-    {
-      Stmt check(db_, "PRAGMA quick_check");
-      if (!check.Step() || check.Text(0) != "ok") Fail("the file fails SQLite's integrity check");
-    }
     {
       Stmt meta(db_, "SELECT value FROM meta WHERE key = ?", "meta");
       meta.Bind(std::string("schema_version"));
@@ -535,14 +617,6 @@ class Reader {
       if (!meta.Step()) Fail("no fail row in meta");
       model.fail = meta.FailMask(0);
     }
-    {
-      Stmt fk(db_, "PRAGMA foreign_key_check");
-      if (fk.Step()) {
-        const std::optional<int64_t> row = fk.OptId(1);
-        Fail("broken reference in table " + fk.Text(0) + (row ? " row " + std::to_string(*row) : std::string()) +
-             " to table " + fk.Text(2));
-      }
-    }
 
     Stmt snaps(db_, "SELECT id, seq, name, idx, fail FROM snapshot ORDER BY seq, id", "snapshot");
     Stmt blocks(db_, "SELECT name FROM snapshot_block WHERE snapshot_id = ? ORDER BY seq, rowid", "snapshot_block");
@@ -551,17 +625,35 @@ class Reader {
       auto snap = std::make_unique<SnapshotRec>();
       const int64_t snapId = Common(snaps, Kind::Snapshot, *snap);
       blocks.Reset().Bind(snapId);
-      while (blocks.Step()) snap->blocks.push_back(blocks.Text(0));
+      while (blocks.Step()) {
+        snap->blocks.push_back(blocks.Text(0));
+        ++seen_["snapshot_block"];
+      }
       configs.Reset().Bind(snapId);
       std::vector<std::pair<int64_t, ConfigRec*>> read;
       while (configs.Step()) {
         auto cfg = std::make_unique<ConfigRec>();
         read.emplace_back(Common(configs, Kind::Config, *cfg), cfg.get());
+        ++seen_["config"];
         snap->configs.push_back(std::move(cfg));
       }
       for (const auto& [id, cfg] : read) ReadConfig(id, *cfg);
       model.snapshotList.push_back(snap.get());
       model.snapshots.push_back(std::move(snap));
+      ++seen_["snapshot"];
+    }
+    // Every row was reached through its owner, which checked the reference;
+    // a row left over names an owner that does not exist.
+    static const char* const kTables[] = {
+        "snapshot", "snapshot_block", "config", "design", "layer", "constraint_class", "scheme", "rule",
+        "layer_rule", "noise_rule", "const_var", "component", "logical_comp", "attribute", "logical_pin",
+        "electrical_net", "diff_pair", "physical_net", "pin", "fromto", "pin_pair", "constraint_value",
+        "constraint_item"};
+    for (const char* table : kTables) {
+      Stmt count(db_, (std::string("SELECT count(*) FROM ") + table).c_str(), table);
+      if (!count.Step()) Fail(std::string("cannot count table ") + table);
+      if (count.Int(0, 0, INT64_MAX) != static_cast<int64_t>(seen_[table]))
+        Fail(std::string("broken reference in table ") + table + ": rows that belong to no owner");
     }
     db_.Exec("COMMIT");
   }
@@ -595,12 +687,13 @@ class Reader {
     id = Common(q.st, kind, rec);
     seq = SeqOf(q.st);
     table.Put(id, &rec);
-    owners_[{static_cast<int64_t>(kind), id}] = &rec;
+    owners_[static_cast<size_t>(kind)] = &table;
     return rec;
   }
 
   void ReadConfig(int64_t cfgId, ConfigRec& cfg) {
-    owners_.clear();
+    for (const AnyTable*& t : owners_) t = nullptr;
+    design_ = nullptr;
     Lists lists;
     int64_t id = 0, seq = 0;
     DesignRec& d = cfg.design;
@@ -612,7 +705,9 @@ class Reader {
       d.hasName = st.OptText(1, d.name);
       d.index = static_cast<uint32_t>(st.Int(2, 0, std::numeric_limits<uint32_t>::max()));
       d.fail = st.FailMask(3);
-      owners_[{static_cast<int64_t>(Kind::Design), cfgId}] = &d;
+      design_ = &d;
+      designId_ = cfgId;
+      ++seen_["design"];
     }
 
     Table<LayerRec> layers("layer");
@@ -622,9 +717,10 @@ class Reader {
       r.type = static_cast<int32_t>(layer.st.Int(5));
       r.number = static_cast<int32_t>(layer.st.Int(6));
       r.metallic = static_cast<int32_t>(layer.st.Int(7));
-      lists.Add(d.layers, seq, id, &r);
+      lists.Add(d.layers, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ClassRec> classes("constraint class");
     std::vector<std::tuple<ClassRec*, std::optional<int64_t>, int64_t, int64_t>> classParents;
     Query cls(db_, ", parent_id", "constraint_class", cfgId);
@@ -635,7 +731,7 @@ class Reader {
     for (auto& [rec, parent, s, i] : classParents) {
       ClassRec* p = classes.Opt(parent, "a constraint class");
       rec->parent = p;
-      lists.Add(p != nullptr ? p->children : d.classes, s, i, rec);
+      lists.Add(p != nullptr ? p->children : d.classes, s, rec);
     }
     // Once all are linked; each walk stops after kMaxNesting levels.
     for (auto& [rec, parent, s, i] : classParents) {
@@ -646,13 +742,15 @@ class Reader {
       }
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<SchemeRec> schemes("scheme");
     Query scheme(db_, "", "scheme", cfgId);
     while (scheme.st.Step()) {
       SchemeRec& r = Load(scheme, cfg.schemeStore, Kind::Scheme, schemes, id, seq);
-      lists.Add(d.schemes, seq, id, &r);
+      lists.Add(d.schemes, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<RuleRec> rules("rule");
     std::vector<std::tuple<RuleRec*, SchemeRec*, std::optional<int64_t>, int64_t, int64_t>> ruleParents;
     Query rule(db_, ", scheme_id, parent_id", "rule", cfgId);
@@ -664,7 +762,7 @@ class Reader {
     for (auto& [rec, sch, parent, s, i] : ruleParents) {
       RuleRec* p = rules.Opt(parent, "a rule");
       ruleParent[rec] = p;
-      lists.Add(p != nullptr ? p->children : sch->rules, s, i, rec);
+      lists.Add(p != nullptr ? p->children : sch->rules, s, rec);
     }
     for (const auto& [rec, parent] : ruleParent) {
       size_t levels = 0;
@@ -674,6 +772,7 @@ class Reader {
       }
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<LayerRuleRec> layerRules("layer rule");
     Query layerRule(db_, ", rule_id, layer_id, layer_index", "layer_rule", cfgId);
     while (layerRule.st.Step()) {
@@ -681,33 +780,37 @@ class Reader {
       RuleRec* owner = rules.Get(layerRule.st.Int(5, INT64_MIN, INT64_MAX), "a layer rule");
       r.layer = layers.Opt(layerRule.st.OptId(6), "a layer rule");
       r.layerIndex = static_cast<int32_t>(layerRule.st.Int(7));
-      lists.Add(owner->layerRules, seq, id, &r);
+      lists.Add(owner->layerRules, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<NoiseRuleRec> noiseRules("noise rule");
     Query noise(db_, "", "noise_rule", cfgId);
     while (noise.st.Step()) {
       NoiseRuleRec& r = Load(noise, cfg.noiseRuleStore, Kind::NoiseRule, noiseRules, id, seq);
-      lists.Add(d.noiseRules, seq, id, &r);
+      lists.Add(d.noiseRules, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ConstVarRec> constVars("constant variable");
     Query var(db_, ", type, value", "const_var", cfgId);
     while (var.st.Step()) {
       ConstVarRec& r = Load(var, cfg.constVarStore, Kind::ConstVar, constVars, id, seq);
       r.type = static_cast<int32_t>(var.st.Int(5));
       r.value = var.st.Text(6);
-      lists.Add(d.constVars, seq, id, &r);
+      lists.Add(d.constVars, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ENetRec> enets("electrical net");
     Query enet(db_, ", class_id", "electrical_net", cfgId);
     while (enet.st.Step()) {
       ENetRec& r = Load(enet, cfg.enetStore, Kind::ElectricalNet, enets, id, seq);
       r.cls = classes.Opt(enet.st.OptId(5), "an electrical net");
-      lists.Add(cfg.enets, seq, id, &r);
+      lists.Add(cfg.enets, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<DiffPairRec> diffPairs("differential pair");
     Query pair(db_, ", first_net, second_net", "diff_pair", cfgId);
     while (pair.st.Step()) {
@@ -721,23 +824,25 @@ class Reader {
       }
       r.first = first;
       r.second = second;
-      lists.Add(cfg.diffPairs, seq, id, &r);
+      lists.Add(cfg.diffPairs, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<CompRec> comps("component");
     Query comp(db_, "", "component", cfgId);
     while (comp.st.Step()) {
       CompRec& r = Load(comp, cfg.compStore, Kind::Component, comps, id, seq);
-      lists.Add(cfg.components, seq, id, &r);
+      lists.Add(cfg.components, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<LogicalCompRec> logicalComps("logical component");
     Query logical(db_, ", component_id, label", "logical_comp", cfgId);
     while (logical.st.Step()) {
       LogicalCompRec& r = Load(logical, cfg.logicalCompStore, Kind::LogicalComp, logicalComps, id, seq);
       CompRec* owner = comps.Get(logical.st.Int(5, INT64_MIN, INT64_MAX), "a logical component");
       r.hasLabel = logical.st.OptText(6, r.label);
-      lists.Add(owner->logical, seq, id, &r);
+      lists.Add(owner->logical, seq, &r);
     }
     {
       Stmt attr(db_,
@@ -752,13 +857,16 @@ class Reader {
         a.type = static_cast<int32_t>(attr.Int(2));
         a.value = attr.Text(3);
         owner->attributes.push_back(std::move(a));
+        ++seen_["attribute"];
       }
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<ObjectRec> logicalPins("logical pin");
     Query logicalPin(db_, "", "logical_pin", cfgId);
     while (logicalPin.st.Step()) Load(logicalPin, cfg.logicalPinStore, Kind::LogicalPin, logicalPins, id, seq);
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PNetRec> pnets("physical net");
     Query pnet(db_, ", type, enet_id", "physical_net", cfgId);
     while (pnet.st.Step()) {
@@ -766,10 +874,16 @@ class Reader {
       r.type = static_cast<int32_t>(pnet.st.Int(5));
       ENetRec* e = enets.Opt(pnet.st.OptId(6), "a physical net");
       r.enet = e;
-      lists.Add(cfg.pnets, seq, id, &r);
-      if (e != nullptr) lists.Add(e->pnets, seq, id, &r);
+      lists.Add(cfg.pnets, seq, &r);
     }
 
+    lists.Finish();
+    // A net's physical nets come in the configuration's order.
+    for (const ObjectRec* n : cfg.pnets) {
+      const PNetRec& net = *static_cast<const PNetRec*>(n);
+      if (net.enet != nullptr) const_cast<ENetRec*>(net.enet)->pnets.push_back(&net);
+    }
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PinRec> pins("pin");
     std::vector<std::pair<PinRec*, std::optional<int64_t>>> pinParents;
     Query pin(db_, ", component_id, kind, type, logical_pin_id, parent_id, pnet_id, pnet_seq", "pin", cfgId);
@@ -785,16 +899,16 @@ class Reader {
       r.pnet = net;
       if (net != nullptr) {
         if (pin.st.IsNull(11)) pin.st.Bad(11, "is missing for a pin in a physical net");
-        lists.Add(net->pins, pin.st.Int(11, INT64_MIN, INT64_MAX), id, &r);
+        lists.Add(net->pins, pin.st.Int(11, INT64_MIN, INT64_MAX), &r);
       }
-      lists.Add(owner != nullptr ? owner->pins : cfg.pins, seq, id, &r);
+      lists.Add(owner != nullptr ? owner->pins : cfg.pins, seq, &r);
     }
     // Children follow store order, the order pins were loaded in.
     for (size_t i = 0; i < pinParents.size(); ++i) {
       auto& [rec, parent] = pinParents[i];
       PinRec* p = pins.Opt(parent, "a pin");
       rec->parent = p;
-      if (p != nullptr) lists.Add(p->children, 0, static_cast<int64_t>(i), rec);
+      if (p != nullptr) p->children.push_back(rec);
     }
     for (auto& [rec, parent] : pinParents) {
       size_t levels = 0;
@@ -804,6 +918,7 @@ class Reader {
       }
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<FromToRec> fromTos("from-to");
     Query fromTo(db_, ", pnet_id, from_pin, to_pin", "fromto", cfgId);
     while (fromTo.st.Step()) {
@@ -812,9 +927,10 @@ class Reader {
       r.pnet = net;
       r.from = pins.Opt(fromTo.st.OptId(6), "a from-to");
       r.to = pins.Opt(fromTo.st.OptId(7), "a from-to");
-      lists.Add(net->fromTos, seq, id, &r);
+      lists.Add(net->fromTos, seq, &r);
     }
 
+    lists.Finish();  // one table at a time: the gathered rows stay few
     Table<PinPairRec> pinPairs("pin pair");
     Query pinPair(db_, ", enet_id, type, first_pin, second_pin", "pin_pair", cfgId);
     while (pinPair.st.Step()) {
@@ -824,58 +940,167 @@ class Reader {
       r.filterKey = static_cast<int32_t>(pinPair.st.Int(6));
       r.first = pins.Opt(pinPair.st.OptId(7), "a pin pair");
       r.second = pins.Opt(pinPair.st.OptId(8), "a pin pair");
-      lists.Add(net->pinPairs, seq, id, &r);
+      lists.Add(net->pinPairs, seq, &r);
     }
 
     lists.Finish();
+    const std::pair<const char*, const AnyTable*> counted[] = {
+        {"layer", &layers}, {"constraint_class", &classes}, {"scheme", &schemes}, {"rule", &rules},
+        {"layer_rule", &layerRules}, {"noise_rule", &noiseRules}, {"const_var", &constVars},
+        {"electrical_net", &enets}, {"diff_pair", &diffPairs}, {"component", &comps},
+        {"logical_comp", &logicalComps}, {"logical_pin", &logicalPins}, {"physical_net", &pnets},
+        {"pin", &pins}, {"fromto", &fromTos}, {"pin_pair", &pinPairs}};
+    for (const auto& [name, table] : counted) seen_[name] += table->rows;
     ReadConstraints(cfgId);
   }
 
+  ObjectRec* Owner(int64_t kind, int64_t id) const {
+    if (kind == static_cast<int64_t>(Kind::Design)) return id == designId_ ? design_ : nullptr;
+    if (kind < 0 || kind >= static_cast<int64_t>(std::size(owners_)) || owners_[kind] == nullptr) return nullptr;
+    return owners_[kind]->Find(id);
+  }
+
+  // Constraint rows come in rowid order, which is the writer's order: by
+  // owner, then seq. Each owner's run is gathered and stored at its exact
+  // size. A file whose rows are in another order is read again sorted.
   void ReadConstraints(int64_t cfgId) {
-    Stmt st(db_,
-            "SELECT id, seq, key, idx, fail, owner_kind, owner_id, code, int_value, double_value, text_value, rendering "
-            "FROM constraint_value WHERE config_id = ? ORDER BY owner_kind, owner_id, seq, id",
-            "constraint_value");
+    const char* const kColumns =
+        "SELECT id, seq, key, idx, fail, owner_kind, owner_id, code, int_value, double_value, text_value, rendering "
+        "FROM constraint_value WHERE config_id = ?";
+    std::vector<ObjectRec*> touched;
+    if (!ReadConstraintRows((std::string(kColumns) + " ORDER BY id").c_str(), cfgId, true, touched)) {
+      for (ObjectRec* owner : touched) owner->constraints.clear();
+      touched.clear();
+      ReadConstraintRows((std::string(kColumns) + " ORDER BY owner_kind, owner_id, seq, id").c_str(), cfgId, false,
+                         touched);
+    }
+    const char* const kItems =
+        "SELECT i.constraint_id, i.list, i.value, i.seq FROM constraint_item i JOIN constraint_value c "
+        "ON c.id = i.constraint_id WHERE c.config_id = ?";
+    std::vector<ConstraintRec*> filled;
+    if (!ReadItems((std::string(kItems) + " ORDER BY i.rowid").c_str(), cfgId, true, filled)) {
+      for (ConstraintRec* c : filled) {
+        const uint8_t code = c->code;
+        if (code == 4) c->SetInts({});
+        if (code == 5) c->SetDoubles({});
+        c->code = code;
+      }
+      filled.clear();
+      ReadItems((std::string(kItems) + " ORDER BY i.constraint_id, i.seq, i.rowid").c_str(), cfgId, false, filled);
+    }
+    seen_["constraint_item"] += items_;
+    items_ = 0;
+    constraints_ = ConstraintTable();
+  }
+
+  // False when ordered and a row comes out of order.
+  bool ReadConstraintRows(const char* sql, int64_t cfgId, bool ordered, std::vector<ObjectRec*>& touched) {
+    Stmt st(db_, sql, "constraint_value");
     st.Bind(cfgId);
-    // Items are attached by position: the owners' vectors grow meanwhile.
-    std::unordered_map<int64_t, std::pair<ObjectRec*, size_t>> byId;
+    constraints_ = ConstraintTable();
+    std::vector<ConstraintRec> run;
+    std::vector<int64_t> runIds;
+    ObjectRec* current = nullptr;
+    int64_t lastKind = 0, lastOwner = 0, lastSeq = 0;
+    const auto flush = [&] {
+      if (current == nullptr) return;
+      if (!current->constraints.empty()) Fail("the constraints of an object are not stored together");
+      current->constraints.assign(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+      for (size_t i = 0; i < runIds.size(); ++i) constraints_.Put(runIds[i], &current->constraints[i]);
+      touched.push_back(current);
+      run.clear();
+      runIds.clear();
+    };
     while (st.Step()) {
       const int64_t id = st.Int(0, INT64_MIN, INT64_MAX);
-      const auto owner = owners_.find({st.Int(5, INT64_MIN, INT64_MAX), st.Int(6, INT64_MIN, INT64_MAX)});
-      if (owner == owners_.end()) st.Bad(6, "names no object of its configuration");
-      ConstraintRec c;
-      c.kind = Kind::Constraint;
-      c.name = st.Text(2);
-      c.hasName = true;
+      const int64_t seq = st.Int(1, INT64_MIN, INT64_MAX);
+      const int64_t kind = st.Int(5, INT64_MIN, INT64_MAX), ownerId = st.Int(6, INT64_MIN, INT64_MAX);
+      if (current == nullptr || kind != lastKind || ownerId != lastOwner) {
+        if (ordered && current != nullptr && std::tie(kind, ownerId) < std::tie(lastKind, lastOwner)) return false;
+        ObjectRec* owner = Owner(kind, ownerId);
+        if (owner == nullptr) st.Bad(6, "names no object of its configuration");
+        flush();
+        current = owner;
+        lastKind = kind;
+        lastOwner = ownerId;
+      } else if (ordered && seq < lastSeq) {
+        return false;
+      }
+      lastSeq = seq;
+      ConstraintRec& c = run.emplace_back();
+      c.SetKey(st.TextView(2));
       c.index = static_cast<uint32_t>(st.Int(3, 0, std::numeric_limits<uint32_t>::max()));
-      c.fail = st.FailMask(4);
-      c.code = static_cast<int32_t>(st.Int(7, 0, 6));
-      c.intValue = static_cast<int32_t>(st.Int(8));
-      c.doubleValue = st.Real(9);
-      c.text = st.Text(10);
-      c.hasRendering = st.OptText(11, c.rendering);
-      if (!byId.emplace(id, std::make_pair(owner->second, owner->second->constraints.size())).second)
-        Fail("duplicate constraint id " + std::to_string(id));
-      owner->second->constraints.push_back(std::move(c));
+      const uint64_t fail = st.FailMask(4);
+      const int code = static_cast<int>(st.Int(7, 0, 6));
+      // Every column is checked, though only the code's own is kept.
+      const int32_t intValue = static_cast<int32_t>(st.Int(8));
+      const double doubleValue = st.Real(9);
+      const std::string_view text = st.TextView(10);
+      if (code == 1) c.SetInt(intValue);
+      if (code == 2) c.SetDouble(doubleValue);
+      if (code == 3) c.SetText(text);
+      if (!st.IsNull(11)) c.SetRendering(st.TextView(11));
+      c.code = static_cast<uint8_t>(code);
+      if (fail != 0) c.SetFail(fail);
+      runIds.push_back(id);
     }
-    Stmt items(db_,
-               "SELECT i.constraint_id, i.list, i.value FROM constraint_item i JOIN constraint_value c "
-               "ON c.id = i.constraint_id WHERE c.config_id = ? ORDER BY i.constraint_id, i.seq, i.rowid",
-               "constraint_item");
+    flush();
+    seen_["constraint_value"] += constraints_.rows;
+    return true;
+  }
+
+  bool ReadItems(const char* sql, int64_t cfgId, bool ordered, std::vector<ConstraintRec*>& filled) {
+    Stmt items(db_, sql, "constraint_item");
     items.Bind(cfgId);
+    items_ = 0;
+    int64_t lastId = 0, lastSeq = 0;
+    ConstraintRec* c = nullptr;
+    // A constraint keeps only the list its code names, as a description's does.
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    const auto flush = [&] {
+      if (c == nullptr) return;
+      const std::string rendering(c->Rendering());
+      const bool rendered = c->HasRendering();
+      const uint8_t code = c->code;
+      if (code == 4) c->SetInts(ints);
+      if (code == 5) c->SetDoubles(doubles);
+      if (rendered && (code == 4 || code == 5)) c->SetRendering(rendering);
+      c->code = code;
+      ints.clear();
+      doubles.clear();
+    };
     while (items.Step()) {
-      const auto it = byId.find(items.Int(0, INT64_MIN, INT64_MAX));
-      if (it == byId.end()) items.Bad(0, "names no constraint");
-      ConstraintRec& c = it->second.first->constraints[it->second.second];
+      const int64_t id = items.Int(0, INT64_MIN, INT64_MAX);
+      const int64_t seq = items.Int(3, INT64_MIN, INT64_MAX);
+      if (c == nullptr || id != lastId) {
+        if (ordered && c != nullptr && id < lastId) return false;
+        flush();
+        c = constraints_.Find(id);
+        if (c == nullptr) items.Bad(0, "names no constraint");
+        filled.push_back(c);
+        lastId = id;
+      } else if (ordered && seq < lastSeq) {
+        return false;
+      }
+      lastSeq = seq;
+      ++items_;
       if (items.Int(1, 4, 5) == 4)
-        c.ints.push_back(static_cast<int32_t>(items.Int(2)));
+        ints.push_back(static_cast<int32_t>(items.Int(2)));
       else
-        c.doubles.push_back(items.Real(2));
+        doubles.push_back(items.Real(2));
     }
+    flush();
+    return true;
   }
 
   Db& db_;
-  std::map<std::pair<int64_t, int64_t>, ObjectRec*> owners_;
+  const AnyTable* owners_[static_cast<size_t>(Kind::Constraint) + 1] = {};
+  ObjectRec* design_ = nullptr;
+  int64_t designId_ = 0;
+  ConstraintTable constraints_;
+  size_t items_ = 0;
+  std::map<std::string, size_t> seen_;  // rows accepted, by table
 };
 
 }  // namespace

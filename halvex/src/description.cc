@@ -195,42 +195,47 @@ void StoreAs(int code, const Json& v, const std::string& path, const std::string
   switch (code) {
     case 1:
       if (!IsWhole(v)) wrong();
-      c.intValue = static_cast<int32_t>(WholeIn(v, path, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max(), "a 32-bit integer"));
+      c.SetInt(static_cast<int32_t>(WholeIn(v, path, std::numeric_limits<int32_t>::min(),
+                                            std::numeric_limits<int32_t>::max(), "a 32-bit integer")));
       break;
     case 2:
       if (!v.is_number()) wrong();
-      c.doubleValue = Number(v, path);
+      c.SetDouble(Number(v, path));
       break;
     case 3:
       if (v.is_string()) {
-        c.text = v.get<std::string>();
+        c.SetText(v.get<std::string>());
       } else if (v.is_number()) {
         Number(v, path);  // range check
-        c.text = NumberText(v);
+        c.SetText(NumberText(v));
       } else {
         wrong();
       }
       break;
-    case 4:
+    case 4: {
       if (!v.is_array()) wrong();
+      std::vector<int32_t> ints;
       for (size_t i = 0; i < v.size(); ++i) {
         if (!IsWhole(v[i])) Bad(Item(path, i), key + " takes an integer list, " + Found(v[i]));
-        c.ints.push_back(static_cast<int32_t>(WholeIn(v[i], Item(path, i), std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max(), "a 32-bit integer")));
+        ints.push_back(static_cast<int32_t>(WholeIn(v[i], Item(path, i), std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max(), "a 32-bit integer")));
       }
+      c.SetInts(ints);
       break;
-    case 5:
+    }
+    case 5: {
       if (!v.is_array()) wrong();
+      std::vector<double> doubles;
       for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) Bad(Item(path, i), key + " takes a double list, " + Found(v[i]));
-        c.doubles.push_back(Number(v[i], Item(path, i)));
+        doubles.push_back(Number(v[i], Item(path, i)));
       }
+      c.SetDoubles(doubles);
       break;
+    }
     case 6:
       if (!v.is_string()) wrong();
-      c.hasRendering = true;
-      c.rendering = v.get<std::string>();
+      c.SetRendering(v.get<std::string>());
       break;
     default:
       wrong();
@@ -259,9 +264,7 @@ void StoreInferred(const Json& v, const std::string& path, const std::string& ke
 
 void ReadConstraint(const std::string& key, const Json& v, const std::string& path, size_t position,
                     ConstraintRec& c) {
-  c.kind = Kind::Constraint;
-  c.name = key;
-  c.hasName = true;
+  c.SetKey(key);
   c.index = static_cast<uint32_t>(position);
   if (!v.is_object()) {
     const int code = VocabularyCode(key);
@@ -289,10 +292,9 @@ void ReadConstraint(const std::string& key, const Json& v, const std::string& pa
     StoreAs(code, *value, valuePath, key, c);
   }
   if (const Json* text = Find(v, "text")) {
-    c.hasRendering = true;
-    c.rendering = Text(*text, Member(path, "text"));
+    c.SetRendering(Text(*text, Member(path, "text")));
   }
-  c.fail = FailMask(v, path);
+  c.SetFail(FailMask(v, path));
 }
 
 void ReadConstraints(const Json& obj, const std::string& path, ObjectRec& rec) {

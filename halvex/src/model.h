@@ -45,7 +45,7 @@ const char* OpName(Op op);
 inline uint64_t OpBit(Op op) { return uint64_t{1} << static_cast<unsigned>(op); }
 
 // Kinds, stored in the first word of an object's Index.
-enum class Kind : uint32_t {
+enum class Kind : uint8_t {
   Snapshot = 1, Config, Design, Layer, ConstraintClass, Scheme, Rule, LayerRule, NoiseRule,
   ConstVar, Component, LogicalComp, LogicalPin, Pin, PhysicalNet, FromTo, ElectricalNet,
   PinPair, DiffPair, Constraint
@@ -78,37 +78,122 @@ class NameIndex {
 // records is as quick as hashing, and costs no memory.
 constexpr size_t kIndexedListMin = 16;
 
+// Every record begins with its kind, a constraint's too: a handle holds an
+// ObjectRec pointer and reads the kind before anything else (RecKind).
 struct ObjectRec {
-  std::string name;
-  bool hasName = false;
   Kind kind = Kind::Snapshot;
+  bool hasName = false;
   uint32_t index = 0;      // the second word of Index, unmasked
   int32_t filterKey = 0;   // pin kind for pins, type for pin pairs
   uint64_t fail = 0;       // OpBit set for each operation that fails
+  std::string name;
   std::vector<ConstraintRec> constraints;
 
   bool Fails(Op op) const { return (fail & OpBit(op)) != 0; }
   const ConstraintRec* FindConstraint(std::string_view key) const;
 };
 
-// One constraint value as stored. GetValue and GetValueByString derive what
-// they answer from it (constraint_value.h).
-struct ConstraintRec : ObjectRec {  // name is the key
-  int32_t code = 0;                 // value-type code 0..6
-  int32_t intValue = 0;             // code 1
-  double doubleValue = 0.0;         // code 2
-  std::string text;                 // code 3
-  std::vector<int32_t> ints;        // code 4
-  std::vector<double> doubles;      // code 5
-  bool hasRendering = false;        // the object form's "text" (or a bare code 6 text)
-  std::string rendering;
+// A constraint key, interned for the life of the process: keys repeat on
+// every object, and nearly all are the vocabulary's.
+const std::string* InternKey(std::string_view key);
+
+// One constraint value as stored, in 32 bytes: millions of them make up most
+// of a design. The value is the code's own member. A number, or a short text
+// or list with its rendering, sits in the record itself; anything more (a
+// fail list among it, which few constraints have) goes to one heap block.
+// GetValue and GetValueByString derive what they answer from it
+// (constraint_value.h).
+class ConstraintRec {
+ public:
+  ConstraintRec() : heap_(nullptr) {}
+  ConstraintRec(const ConstraintRec& other) : heap_(nullptr) { *this = other; }
+  ConstraintRec(ConstraintRec&& other) noexcept : heap_(nullptr) { Steal(other); }
+  ConstraintRec& operator=(const ConstraintRec& other);
+  ConstraintRec& operator=(ConstraintRec&& other) noexcept {
+    if (this != &other) {
+      Release();
+      Steal(other);
+    }
+    return *this;
+  }
+  ~ConstraintRec() { Release(); }
+
+  // Laid out by hand; members ending in _ belong to the methods.
+  Kind kind = Kind::Constraint;  // first, as in ObjectRec
+  uint8_t code = 0;              // value-type code 0..6
+  uint8_t flags_ = 0;
+  uint8_t unused_ = 0;
+  uint32_t index = 0;
+  const std::string* key_ = nullptr;
+  uint32_t payloadSize_ = 0;
+  uint32_t renderingSize_ = 0;
+  union {
+    char* heap_;
+    char bytes_[8];
+  };
+
+  uint64_t Fail() const;
+  void SetFail(uint64_t mask);
+  bool Fails(Op op) const { return (Fail() & OpBit(op)) != 0; }
+  std::string_view Key() const { return key_ != nullptr ? std::string_view(*key_) : std::string_view(); }
+  const char* KeyText() const { return key_ != nullptr ? key_->c_str() : ""; }
+  void SetKey(std::string_view key) { key_ = InternKey(key); }
+
+  // The code's own member; the others read as zero or empty.
+  int32_t IntValue() const;
+  double DoubleValue() const;
+  std::string_view Text() const { return code == 3 ? Payload() : std::string_view(); }
+  size_t IntCount() const { return code == 4 ? payloadSize_ / sizeof(int32_t) : 0; }
+  int32_t IntAt(size_t i) const;
+  size_t DoubleCount() const { return code == 5 ? payloadSize_ / sizeof(double) : 0; }
+  double DoubleAt(size_t i) const;
+  bool HasRendering() const { return (flags_ & kRendered) != 0; }
+  std::string_view Rendering() const;
+
+  // Setting a value makes code the value's code.
+  void SetInt(int32_t v);
+  void SetDouble(double v);
+  void SetText(std::string_view text);
+  void SetInts(const std::vector<int32_t>& values);
+  void SetDoubles(const std::vector<double>& values);
+  void SetRendering(std::string_view text);
+  std::vector<int32_t> Ints() const;
+  std::vector<double> Doubles() const;
+
+ private:
+  static constexpr uint8_t kRendered = 1;
+  static constexpr uint8_t kOnHeap = 2;  // heap_: [fail][number][payload][rendering], each where present
+  static constexpr uint8_t kFail = 4;
+  static constexpr uint8_t kNumber = 8;  // a code 1 or 2 value is stored
+
+  struct Parts {
+    uint64_t fail = 0;
+    bool hasNumber = false;
+    char number[8] = {};
+    std::string payload;
+    bool rendered = false;
+    std::string rendering;
+  };
+  Parts Take() const;
+  void Put(const Parts& parts);
+  void Release();
+  void Steal(ConstraintRec& other) noexcept;
+  const char* Bytes() const { return (flags_ & kOnHeap) != 0 ? heap_ : bytes_; }
+  size_t PayloadOffset() const { return ((flags_ & kFail) != 0 ? 8 : 0) + ((flags_ & kNumber) != 0 ? 8 : 0); }
+  std::string_view Payload() const { return std::string_view(Bytes() + PayloadOffset(), payloadSize_); }
 };
+static_assert(sizeof(ConstraintRec) == 32, "a constraint record stays compact");
 
 inline const ConstraintRec* ObjectRec::FindConstraint(std::string_view key) const {
   for (const ConstraintRec& c : constraints)
-    if (c.name == key) return &c;
+    if (c.Key() == key) return &c;
   return nullptr;
 }
+
+// What a handle's record is, constraint or not.
+inline Kind RecKind(const ObjectRec* rec) { return *reinterpret_cast<const Kind*>(rec); }
+inline const ObjectRec* AsHandle(const ConstraintRec* rec) { return reinterpret_cast<const ObjectRec*>(rec); }
+inline const ConstraintRec* AsConstraint(const ObjectRec* rec) { return reinterpret_cast<const ConstraintRec*>(rec); }
 
 struct LayerRec : ObjectRec {
   int32_t type = 0;

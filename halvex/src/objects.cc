@@ -93,11 +93,18 @@ void IndexNames(Model& model) {
 
 namespace {
 
-bool Ok(const ObjectRec* rec, Op op) { return rec != nullptr && !rec->Fails(op); }
+bool Ok(const ObjectRec* rec, Op op) {
+  if (rec == nullptr) return false;
+  return RecKind(rec) == Kind::Constraint ? !AsConstraint(rec)->Fails(op) : !rec->Fails(op);
+}
 
 template <class R>
 const R& As(const ObjectRec* rec) {
   return *static_cast<const R*>(rec);
+}
+template <>
+const ConstraintRec& As<ConstraintRec>(const ObjectRec* rec) {
+  return *AsConstraint(rec);
 }
 
 template <class T>
@@ -105,6 +112,10 @@ Result Fill(ContainerT<T>& out, const ObjectRec* target) {
   if (target == nullptr) return false;
   Access::Bind(out, target);
   return true;
+}
+template <class T>
+Result Fill(ContainerT<T>& out, const ConstraintRec* target) {
+  return Fill(out, target != nullptr ? AsHandle(target) : nullptr);
 }
 
 // A related object reached through a record member.
@@ -140,19 +151,24 @@ Result IObject::IsValid() const { return Ok(rec_, Op::IsValid); }
 
 Result IObject::GetIndex(Index& index) const {
   if (!Ok(rec_, Op::GetIndex)) return false;
-  index.First = static_cast<uint32_t>(rec_->kind);
-  index.Second = rec_->index;
+  index.First = static_cast<uint32_t>(RecKind(rec_));
+  index.Second = RecKind(rec_) == Kind::Constraint ? AsConstraint(rec_)->index : rec_->index;
   return true;
 }
 
 Result IObject::GetName(String& name) const {
-  if (!Ok(rec_, Op::GetName) || !rec_->hasName) return false;
+  if (!Ok(rec_, Op::GetName)) return false;
+  if (RecKind(rec_) == Kind::Constraint) {
+    name = AsConstraint(rec_)->KeyText();
+    return true;
+  }
+  if (!rec_->hasName) return false;
   name = rec_->name.c_str();
   return true;
 }
 
 Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const {
-  if (!Ok(rec_, Op::GetConstraint) || key == nullptr) return false;
+  if (!Ok(rec_, Op::GetConstraint) || key == nullptr || RecKind(rec_) == Kind::Constraint) return false;
   return Fill(constraint, rec_->FindConstraint(key));
 }
 

@@ -15,7 +15,7 @@ using Halvex::detail::ConstraintRec;
 
 ConstraintRec Rec(int code) {
   ConstraintRec rec;
-  rec.code = code;
+  rec.code = static_cast<uint8_t>(code);
   return rec;
 }
 
@@ -53,7 +53,7 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
   };
   for (const Case& c : cases) {
     ConstraintRec rec = Rec(3);
-    rec.text = c.text;
+    rec.SetText(c.text);
     ConstraintData data;
     Halvex::detail::FillValue(rec, data);
     EXPECT_EQ(data.Type, 3) << c.text;
@@ -66,13 +66,13 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
 
 TEST(FillValue, EachCodeFillsItsOwnMember) {
   ConstraintRec integer = Rec(1);
-  integer.intValue = 7;
+  integer.SetInt(7);
   ConstraintRec dbl = Rec(2);
-  dbl.doubleValue = 7.9;
+  dbl.SetDouble(7.9);
   ConstraintRec ints = Rec(4);
-  ints.ints = {1, 2};
+  ints.SetInts({1, 2});
   ConstraintRec doubles = Rec(5);
-  doubles.doubles = {0.5, 1.5};
+  doubles.SetDoubles({0.5, 1.5});
 
   ConstraintData d1, d2, d4, d5, d6;
   Halvex::detail::FillValue(integer, d1);
@@ -92,19 +92,18 @@ TEST(FillValue, EachCodeFillsItsOwnMember) {
 
 TEST(RenderValue, RenderingWinsThenTheValue) {
   ConstraintRec integer = Rec(1);
-  integer.intValue = -4;
+  integer.SetInt(-4);
   ConstraintRec dbl = Rec(2);
-  dbl.doubleValue = 1e-9;
+  dbl.SetDouble(1e-9);
   ConstraintRec text = Rec(3);
-  text.text = "4.7K";
+  text.SetText("4.7K");
   ConstraintRec ints = Rec(4);
-  ints.ints = {1, -2, 3};
+  ints.SetInts({1, -2, 3});
   ConstraintRec doubles = Rec(5);
-  doubles.doubles = {0.127, 4700.0};
+  doubles.SetDoubles({0.127, 4700.0});
   ConstraintRec rendered = Rec(2);
-  rendered.doubleValue = 0.5;
-  rendered.hasRendering = true;
-  rendered.rendering = "0.5 mm";
+  rendered.SetDouble(0.5);
+  rendered.SetRendering("0.5 mm");
   struct Case {
     const char* name;
     const ConstraintRec& rec;
@@ -129,3 +128,85 @@ TEST(Vocabulary, KnownKeysHaveOneCode) {
 }
 
 }  // namespace
+
+// A record packs its value, rendering and fail list into as little room as it
+// can; every combination must read back whole, after a copy and a move too.
+TEST(ConstraintRecord, EveryPartReadsBackWhateverItShares) {
+  struct Case {
+    const char* name;
+    int code;
+    int32_t intValue;
+    double doubleValue;
+    std::string text;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    bool rendered;
+    std::string rendering;
+    uint64_t fail;
+  };
+  const std::string longText(40, 'x');
+  const Case cases[] = {
+      {"bare integer", 1, -7, 0, "", {}, {}, false, "", 0},
+      {"integer, rendering and fail", 1, 2147483647, 0, "", {}, {}, true, "max", 5},
+      {"double with a long rendering", 2, 0, -0.125, "", {}, {}, true, longText, 0},
+      {"double failing", 2, 0, 1e300, "", {}, {}, false, "", uint64_t{1} << 63},
+      {"short text", 3, 0, 0, "4.7K", {}, {}, false, "", 0},
+      {"eight-byte text and rendering", 3, 0, 0, "12345678", {}, {}, true, "r", 0},
+      {"long text failing", 3, 0, 0, longText, {}, {}, true, "", 9},
+      {"empty text, empty rendering", 3, 0, 0, "", {}, {}, true, "", 0},
+      {"text with a zero byte", 3, 0, 0, std::string("a\0b", 3), {}, {}, false, "", 0},
+      {"integer pair", 4, 0, 0, "", {1, -2}, {}, false, "", 0},
+      {"integer list with rendering", 4, 0, 0, "", {1, 2, 3}, {}, true, "1 2 3", 1},
+      {"one double", 5, 0, 0, "", {}, {0.5}, false, "", 0},
+      {"double list failing", 5, 0, 0, "", {}, {0.5, -1.5, 3}, false, "", 2},
+      {"rendering only", 6, 0, 0, "", {}, {}, true, "text", 0},
+      {"no value", 0, 0, 0, "", {}, {}, false, "", 4},
+  };
+  const auto check = [](const ConstraintRec& rec, const Case& c, const char* how) {
+    SCOPED_TRACE(std::string(c.name) + ", " + how);
+    EXPECT_EQ(static_cast<int>(rec.code), c.code);
+    EXPECT_EQ(rec.Key(), "K");
+    EXPECT_EQ(rec.index, 3u);
+    EXPECT_EQ(rec.Fail(), c.fail);
+    EXPECT_EQ(rec.IntValue(), c.code == 1 ? c.intValue : 0);
+    EXPECT_EQ(rec.DoubleValue(), c.code == 2 ? c.doubleValue : 0.0);
+    EXPECT_EQ(rec.Text(), c.code == 3 ? c.text : std::string());
+    EXPECT_EQ(rec.Ints(), c.ints);
+    EXPECT_EQ(rec.Doubles(), c.doubles);
+    EXPECT_EQ(rec.HasRendering(), c.rendered);
+    EXPECT_EQ(rec.Rendering(), c.rendering);
+  };
+  for (const Case& c : cases) {
+    // The fail list and rendering first, the value last, as the database
+    // reader does not; then the other way round, as the description does.
+    for (bool valueFirst : {false, true}) {
+      ConstraintRec rec;
+      rec.SetKey("K");
+      rec.index = 3;
+      const auto value = [&] {
+        switch (c.code) {
+          case 1: rec.SetInt(c.intValue); break;
+          case 2: rec.SetDouble(c.doubleValue); break;
+          case 3: rec.SetText(c.text); break;
+          case 4: rec.SetInts(c.ints); break;
+          case 5: rec.SetDoubles(c.doubles); break;
+          default: rec.code = static_cast<uint8_t>(c.code); break;
+        }
+      };
+      if (valueFirst) value();
+      if (c.fail != 0) rec.SetFail(c.fail);
+      if (c.rendered) rec.SetRendering(c.rendering);
+      if (!valueFirst) value();
+      check(rec, c, valueFirst ? "value first" : "value last");
+      ConstraintRec copy(rec);
+      check(copy, c, "copied");
+      ConstraintRec moved(std::move(copy));
+      check(moved, c, "moved");
+      ConstraintRec assigned;
+      assigned.SetText(longText);
+      assigned = moved;
+      check(assigned, c, "assigned over a long text");
+      check(rec, c, "the original after copies");
+    }
+  }
+}

@@ -195,13 +195,13 @@ std::string TextOf(const ObjectRec* rec, const char* key) {
   if (rec == nullptr) return "<no object>";
   const ConstraintRec* c = rec->FindConstraint(key);
   if (c == nullptr) return "<none>";
-  return c->code == 3 ? c->text : "<code " + std::to_string(c->code) + ">";
+  return c->code == 3 ? std::string(c->Text()) : "<code " + std::to_string(c->code) + ">";
 }
 
 double DoubleOf(const ObjectRec* rec, const char* key) {
   const ConstraintRec* c = rec == nullptr ? nullptr : rec->FindConstraint(key);
   if (c == nullptr || c->code != 2) return -1.0;
-  return c->doubleValue;
+  return c->DoubleValue();
 }
 
 bool HasWarning(const Imported& imported, const std::string& part) {
@@ -364,7 +364,7 @@ TEST_F(KicadBoardImport, GivesEachNetItsClassAndEachClassARule) {
     const ConstraintRec* route = lr->FindConstraint("ROUTE");
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->code, 1);
-    EXPECT_EQ(route->intValue, 1);
+    EXPECT_EQ(route->IntValue(), 1);
     EXPECT_EQ(DoubleOf(lr, "TYP_TRACE_WIDTH"), 1005000.0);
   }
   EXPECT_EQ(layerRules, (std::vector<std::string>{"F.Cu@2", "In1.Cu@4", "B.Cu@6"}));

@@ -120,13 +120,13 @@ class Dump {
     out_ << " kind=" << static_cast<int>(r.kind) << " name=" << Name(r) << " index=" << r.index
          << " filter=" << r.filterKey << " fail=" << r.fail;
     for (const ConstraintRec& c : r.constraints) {
-      out_ << "\n    c " << Name(c) << " index=" << c.index << " fail=" << c.fail << " kind=" << static_cast<int>(c.kind)
-           << " code=" << c.code << " i=" << c.intValue << " d=" << std::hexfloat << c.doubleValue
-           << std::defaultfloat << " t='" << c.text << "' ints=";
-      for (int v : c.ints) out_ << v << ",";
+      out_ << "\n    c '" << c.Key() << "' index=" << c.index << " fail=" << c.Fail() << " kind=" << static_cast<int>(c.kind)
+           << " code=" << static_cast<int>(c.code) << " i=" << c.IntValue() << " d=" << std::hexfloat << c.DoubleValue()
+           << std::defaultfloat << " t='" << c.Text() << "' ints=";
+      for (int v : c.Ints()) out_ << v << ",";
       out_ << " doubles=" << std::hexfloat;
-      for (double v : c.doubles) out_ << v << ",";
-      out_ << std::defaultfloat << " r=" << c.hasRendering << "'" << c.rendering << "'";
+      for (double v : c.Doubles()) out_ << v << ",";
+      out_ << std::defaultfloat << " r=" << c.HasRendering() << "'" << c.Rendering() << "'";
     }
   }
   template <class Store, class F>
@@ -534,8 +534,8 @@ TEST(HalvexDescription, BuildsRecordsReferencesAndDefaults) {
 
   // Constraints keep file order and are indexed by position.
   ASSERT_EQ(r1.constraints.size(), 4u);
-  EXPECT_EQ(r1.constraints[0].name, "VALUE");
-  EXPECT_EQ(r1.constraints[3].name, "O");
+  EXPECT_EQ(r1.constraints[0].Key(), "VALUE");
+  EXPECT_EQ(r1.constraints[3].Key(), "O");
   EXPECT_EQ(r1.constraints[3].index, 4u);
   EXPECT_EQ(r1.constraints[3].kind, Kind::Constraint);
   EXPECT_TRUE(r1.constraints[3].Fails(Op::GetValue));
@@ -586,17 +586,17 @@ TEST(HalvexDescription, ConstraintValuesFollowTheKeyOrTheJsonType) {
     }
     const ConstraintRec* c = m.snapshots[0]->configs[0]->pinStore[0].FindConstraint(vc.key);
     ASSERT_NE(c, nullptr) << name;
-    EXPECT_EQ(c->code, vc.code) << name;
+    EXPECT_EQ(static_cast<int>(c->code), vc.code) << name;
     EXPECT_EQ(RenderValue(*c), vc.rendered) << name;
   }
   // The members the code does not name stay empty.
   const Model m = MustLoad(InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": 5, "VALUE": 7}}])"));
   const PinRec& p = m.snapshots[0]->configs[0]->pinStore[0];
-  EXPECT_EQ(p.constraints[0].intValue, 0);
-  EXPECT_EQ(p.constraints[0].doubleValue, 5.0);
-  EXPECT_EQ(p.constraints[1].text, "7");
-  EXPECT_EQ(p.constraints[1].doubleValue, 0.0);
-  EXPECT_FALSE(p.constraints[1].hasRendering);
+  EXPECT_EQ(p.constraints[0].IntValue(), 0);
+  EXPECT_EQ(p.constraints[0].DoubleValue(), 5.0);
+  EXPECT_EQ(p.constraints[1].Text(), "7");
+  EXPECT_EQ(p.constraints[1].DoubleValue(), 0.0);
+  EXPECT_FALSE(p.constraints[1].HasRendering());
 }
 
 // --- Database round trip ------------------------------------------------------
@@ -650,6 +650,51 @@ TEST(HalvexDatabase, RoundTripKeepsExactNumbers) {
   EXPECT_EQ(Dump(back).str(), Dump(m).str());
 }
 
+// Rows need not be stored in list order: a file whose ids or rowids run
+// against the lists' order reads back the same model.
+TEST(HalvexDatabase, RowsOutOfOrderReadBackTheSame) {
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"constraints numbered backwards",
+       "UPDATE constraint_item SET constraint_id = 1000000 - constraint_id;"
+       "UPDATE constraint_value SET id = 1000000 - id"},
+      {"list items stored backwards", "UPDATE constraint_item SET rowid = 1000000 - rowid"},
+      {"pins of a net numbered backwards",
+       "UPDATE pin SET pnet_seq = 1000 - pnet_seq WHERE pnet_id IS NOT NULL"},
+  };
+  TempDir dir;
+  const Model m = MustLoad(kRich);
+  std::string error;
+  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  const std::string good = ReadText(dir / "good.db");
+  Model plain;
+  ASSERT_TRUE(ReadDatabase(dir / "good.db", plain, error)) << error;
+  for (const auto& c : cases) {
+    const std::string path = dir / "shuffled.db";
+    WriteText(path, good);
+    Sql(path, c.sql);
+    Model back;
+    ASSERT_TRUE(ReadDatabase(path, back, error)) << c.name << ": " << error;
+    if (std::string(c.name).rfind("pins", 0) == 0) {
+      // Reversed places reverse each net's pin list, and nothing else.
+      EXPECT_NE(Dump(back).str(), Dump(plain).str()) << c.name;
+      const ConfigRec& a = *plain.snapshots[0]->configs[0];
+      const ConfigRec& b = *back.snapshots[0]->configs[0];
+      ASSERT_EQ(a.pnetStore.size(), b.pnetStore.size()) << c.name;
+      for (size_t i = 0; i < a.pnetStore.size(); ++i) {
+        RecList reversed(a.pnetStore[i].pins.rbegin(), a.pnetStore[i].pins.rend());
+        ASSERT_EQ(reversed.size(), b.pnetStore[i].pins.size()) << c.name;
+        for (size_t k = 0; k < reversed.size(); ++k)
+          EXPECT_EQ(reversed[k]->name, b.pnetStore[i].pins[k]->name) << c.name << " net " << i << " pin " << k;
+      }
+    } else {
+      EXPECT_EQ(Dump(back).str(), Dump(plain).str()) << c.name;
+    }
+  }
+}
+
 // --- Damaged databases ----------------------------------------------------------
 
 struct DamageCase {
@@ -660,7 +705,13 @@ struct DamageCase {
 
 TEST(HalvexDatabase, AlteredDatabasesAreRejected) {
   const DamageCase cases[] = {
-      {"dangling parent pin", "UPDATE pin SET parent_id = 999 WHERE name = 'TP1'", "broken reference in table pin"},
+      {"dangling parent pin", "UPDATE pin SET parent_id = 999 WHERE name = 'TP1'", "refers to pin 999"},
+      {"attribute of no logical component", "UPDATE attribute SET logical_comp_id = 999",
+       "broken reference in table attribute"},
+      {"block of no snapshot", "UPDATE snapshot_block SET snapshot_id = 999", "broken reference in table snapshot_block"},
+      {"row of no configuration", "UPDATE const_var SET config_id = 999", "broken reference in table const_var"},
+      {"constraint of no configuration", "UPDATE constraint_value SET config_id = 999 WHERE key = 'HEIGHT'",
+       "broken reference in table constraint_value"},
       {"dangling constraint item", "UPDATE constraint_item SET constraint_id = 999", "broken reference in table constraint_item"},
       {"reference into another configuration", "UPDATE physical_net SET config_id = 2 WHERE name = 'N3'",
        "which is not in its configuration"},
