@@ -344,16 +344,4 @@ Platform* Platform::Default() {
   return &platform;
 }
 
-namespace {
-Platform* g_current = nullptr;
-}  // namespace
-
-Platform* Platform::Current() { return g_current != nullptr ? g_current : Default(); }
-
-Platform* Platform::SetCurrent(Platform* platform) {
-  Platform* previous = Current();
-  g_current = platform;
-  return previous;
-}
-
 }  // namespace vorn

@@ -13,6 +13,7 @@
 
 #include "halvex/import.h"
 #include "kicad_import.h"
+#include "halvex_temp_dir.h"
 #include "loader.h"
 #include "model.h"
 
@@ -22,25 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<unsigned> counter{0};
-    // A space in the path: boards live in such folders.
-    path_ = fs::temp_directory_path() /
-            ("halvex kicad " + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  // The database names paths in their generic form, with '/'.
-  std::string operator/(const std::string& name) const { return (path_ / name).generic_string(); }
-
- private:
-  fs::path path_;
+// A space in the path: boards live in such folders.
+struct TempDir : halvex_test::TempDir {
+  TempDir() : halvex_test::TempDir("halvex kicad ") {}
 };
 
 void WriteText(const std::string& path, const std::string& text) {

@@ -20,6 +20,7 @@
 #include "constraint_value.h"
 #include "halvex/halvex.h"
 #include "halvex/import.h"
+#include "halvex_temp_dir.h"
 #include "loader.h"
 #include "model.h"
 
@@ -29,30 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<unsigned> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("halvex_loader_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-#ifdef _WIN32
-  // The database names paths in their generic form, with '/'.
-  std::string operator/(const std::string& name) const { return (path_ / name).generic_string(); }
-  std::string str() const { return path_.generic_string(); }
-#else
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::string str() const { return path_.string(); }
-#endif
-
- private:
-  fs::path path_;
+struct TempDir : halvex_test::TempDir {
+  TempDir() : halvex_test::TempDir("halvex_loader_") {}
 };
 
 void WriteText(const std::string& path, const std::string& text) {
