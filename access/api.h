@@ -4,6 +4,7 @@
 #define VORN_ACCESS_API_H
 
 #include <string>
+#include <vector>
 
 #include "halvex/halvex.h"
 #include "shared/platform.h"
@@ -50,11 +51,16 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   vorn::Platform& Platform() { return *m_platform; }
   // The design of the active configuration; false when there is none.
   bool GetDesign(Halvex::ContainerT<Halvex::IVornDesign>& design) const;
+  // Storage for constraint wrappers: a walk makes and releases one for every
+  // value it reads, so released blocks are kept for the next. Null when
+  // nothing can be allocated.
+  void* TakeConstraintBlock(size_t size);
+  void KeepConstraintBlock(void* block);
   // What the last OpenDesign put into the open request.
   const Halvex::ProjectData& Request() const { return m_request; }
 
  private:
-  ~CGetVORNDataAPI_Halvex() = default;  // CloseDesign is the only way out
+  ~CGetVORNDataAPI_Halvex();  // CloseDesign is the only way out
 
   std::string m_dbPath;
   Halvex::HalvexPI m_halvex;
@@ -63,6 +69,7 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;
   Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
   vorn::Platform* m_platform;
+  std::vector<void*> m_constraintBlocks;
 };
 
 #endif

@@ -1,6 +1,35 @@
 #include "electrical/constraint.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <new>
+
+#include "access/api.h"
+
+namespace {
+// Each block starts with the API object that keeps it.
+constexpr size_t kHeader = alignof(std::max_align_t);
+}  // namespace
+
+void* CHalvex_Constraint::operator new(size_t size, vorn::Api* api) noexcept {
+  void* block = api != nullptr ? api->TakeConstraintBlock(size + kHeader) : ::operator new(size + kHeader, std::nothrow);
+  if (block == nullptr) return nullptr;
+  *static_cast<vorn::Api**>(block) = api;
+  return static_cast<char*>(block) + kHeader;
+}
+
+void CHalvex_Constraint::operator delete(void* object, vorn::Api*) noexcept { operator delete(object); }
+
+void CHalvex_Constraint::operator delete(void* object) noexcept {
+  if (object == nullptr) return;
+  void* block = static_cast<char*>(object) - kHeader;
+  vorn::Api* api = *static_cast<vorn::Api**>(block);
+  if (api != nullptr) {
+    api->KeepConstraintBlock(block);
+  } else {
+    ::operator delete(block);
+  }
+}
 
 std::string CHalvex_Constraint::GetValueText() {
   Halvex::String text;

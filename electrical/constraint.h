@@ -12,6 +12,11 @@
 class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>> {
  public:
   using Named::Named;
+  // Made in storage the API object keeps for reuse (null when none can be
+  // had); released back to it.
+  static void* operator new(size_t size, vorn::Api* api) noexcept;
+  static void operator delete(void* object, vorn::Api* api) noexcept;
+  static void operator delete(void* object) noexcept;
   std::string GetValueText() override;
   double GetValueDouble() override;
   int GetValueInt() override;
@@ -24,7 +29,8 @@ namespace vorn {
 template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
-  return MakeWrapper<CHalvex_Constraint>(api, constraint, object->GetConstraint(constraint, Halvex::String(key)));
+  if (!object->GetConstraint(constraint, Halvex::String(key))) return nullptr;
+  return new (api) CHalvex_Constraint(api, constraint);
 }
 
 // GetConstraint(key) for every object kind that carries constraints.
