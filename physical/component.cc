@@ -1,5 +1,7 @@
 #include "physical/component.h"
 
+#include <string_view>
+
 #include "access/api.h"
 #include "electrical/key_tables.h"
 #include "physical/pin.h"
@@ -24,7 +26,7 @@ constexpr TypeWord kDiscreteWords[] = {{"IC", vorn::kIc},
 constexpr TypeWord kPartNumberWords[] = {
     {"CAPACITOR", vorn::kCapacitor}, {"INDUCTOR", vorn::kInductor}, {"RESISTOR", vorn::kResistor}};
 
-bool EqualsIgnoringCase(const std::string& text, const char* word) {
+bool EqualsIgnoringCase(std::string_view text, const char* word) {
   size_t i = 0;
   for (; i < text.size() && word[i] != '\0'; ++i) {
     const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -35,7 +37,7 @@ bool EqualsIgnoringCase(const std::string& text, const char* word) {
 
 // The code of a type word; 0 for a word outside the list.
 template <size_t N>
-int CodeOfWord(const TypeWord (&words)[N], const std::string& text) {
+int CodeOfWord(const TypeWord (&words)[N], std::string_view text) {
   for (const TypeWord& w : words)
     if (EqualsIgnoringCase(text, w.word)) return w.code;
   return 0;
@@ -51,22 +53,24 @@ bool FirstLogical(const Halvex::ContainerT<IVornComp>& component, Halvex::Iterat
 namespace vorn {
 
 int ClassifyByPrefixes(const std::string& discretes, const std::string& name) {
+  // Views into the text: it is read for every component asked about.
+  const std::string_view text(discretes);
   int result = kIc;
   size_t best = 0;
   size_t pos = 0;
-  while (pos <= discretes.size()) {
-    size_t end = discretes.find(';', pos);
-    if (end == std::string::npos) end = discretes.size();
-    const std::string group = discretes.substr(pos, end - pos);
+  while (pos <= text.size()) {
+    size_t end = text.find(';', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view group = text.substr(pos, end - pos);
     pos = end + 1;
     const size_t equals = group.find('=');
-    if (group.empty() || equals == std::string::npos || equals == 0) continue;
-    const std::string word = group.substr(0, equals);
-    std::string list = group.substr(equals + 1);
+    if (group.empty() || equals == std::string_view::npos || equals == 0) continue;
+    const std::string_view word = group.substr(0, equals);
+    std::string_view list = group.substr(equals + 1);
     while (!list.empty()) {
       const size_t comma = list.find(',');
-      const std::string prefix = list.substr(0, comma);
-      if (name.compare(0, prefix.size(), prefix) == 0 && name.size() >= prefix.size()) {
+      const std::string_view prefix = list.substr(0, comma);
+      if (name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
         // The group is decided by its first matching prefix.
         const int code = CodeOfWord(kDiscreteWords, word);
         if (code != 0 && prefix.size() > best) {
@@ -75,7 +79,7 @@ int ClassifyByPrefixes(const std::string& discretes, const std::string& name) {
         }
         break;
       }
-      list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
   }
   return result;
@@ -123,11 +127,9 @@ int CHalvex_Component::GetDiscreteType() {
   std::string name = GetName();
   if (name == "?") name.clear();
   if (name.empty()) return GetPartNumberType();
-  iVORN_Constraint* discretes = m_api->GetDesignConstraint(vorn::key::DSN_DISCRETES);
-  if (discretes == nullptr) return vorn::kNoDiscretes;
-  const std::string text = discretes->GetValueText();
-  discretes->Release();
-  return vorn::ClassifyByPrefixes(text, name);
+  const auto discretes = vorn::TakeText(m_api->GetDesignConstraint(vorn::key::DSN_DISCRETES));
+  if (!discretes) return vorn::kNoDiscretes;
+  return vorn::ClassifyByPrefixes(*discretes, name);
 }
 
 int CHalvex_Component::GetPartNumberType() {

@@ -114,12 +114,11 @@ int CHalvex_Pin::GetPinDirection() {
 std::string CHalvex_Pin::GetPinDirectionText() { return vorn::PinDirectionWord(GetPinDirection()); }
 
 int CHalvex_Pin::GetAssignPinGroup() {
-  iVORN_Constraint* c = GetConstraint(vorn::key::ASSIGN_PIN_GROUP);
-  if (c == nullptr) return 0;
-  const std::string role = c->GetValueText();  // a failed read gives empty text: no role
-  c->Release();
+  // A failed read gives empty text: no role.
+  const auto role = vorn::TakeText(GetConstraint(vorn::key::ASSIGN_PIN_GROUP));
+  if (!role) return 0;
   for (size_t i = 0; i < sizeof vorn::kPinGroupRoles / sizeof vorn::kPinGroupRoles[0]; ++i)
-    if (role == vorn::kPinGroupRoles[i]) return static_cast<int>(i);
+    if (*role == vorn::kPinGroupRoles[i]) return static_cast<int>(i);
   return 0;
 }
 
