@@ -230,68 +230,21 @@ bool IsDecimalNumber(std::string_view t) {
   return i == t.size();
 }
 
-void FillValue(const ConstraintRec& rec, ConstraintData& data) {
-  data.Type = rec.code;
-  switch (rec.code) {
-    case CT_INTEGER:
-      data.IntValue = rec.IntValue();
-      data.DoubleValue = rec.IntValue();
-      break;
-    case CT_DOUBLE:
-      data.DoubleValue = rec.DoubleValue();
-      break;
-    case CT_TEXT: {
-      // The answer is the text up to a zero byte, as a C string would be.
-      const std::string_view text = rec.Text();
-      data.StringValue.str().assign(text.substr(0, text.find('\0')));
-      if (IsDecimalNumber(text)) {  // then without a zero byte
-        const double d = std::strtod(data.StringValue.str().c_str(), nullptr);
-        data.DoubleValue = d;
-        if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
-            d <= std::numeric_limits<int32_t>::max())
-          data.IntValue = static_cast<int32_t>(d);
-      }
-      break;
-    }
-    case CT_INTEGER_LIST:
-      data.IntList.Clear();
-      for (size_t i = 0; i < rec.IntCount(); ++i) data.IntList.Add(rec.IntAt(i));
-      break;
-    case CT_DOUBLE_LIST:
-      data.DoubleList.Clear();
-      for (size_t i = 0; i < rec.DoubleCount(); ++i) data.DoubleList.Add(rec.DoubleAt(i));
-      break;
-    default:
-      break;
+void FillText(std::string_view text, ConstraintData& data) {
+  // The answer is the text up to a zero byte, as a C string would be.
+  data.StringValue.str().assign(text.substr(0, text.find('\0')));
+  if (IsDecimalNumber(text)) {  // then without a zero byte
+    const double d = std::strtod(data.StringValue.str().c_str(), nullptr);
+    data.DoubleValue = d;
+    if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
+        d <= std::numeric_limits<int32_t>::max())
+      data.IntValue = static_cast<int32_t>(d);
   }
 }
 
-std::string RenderValue(const ConstraintRec& rec) {
-  if (rec.HasRendering()) return std::string(rec.Rendering());
-  std::string out;
-  switch (rec.code) {
-    case CT_INTEGER:
-      return std::to_string(rec.IntValue());
-    case CT_DOUBLE:
-      return FormatDouble(rec.DoubleValue());
-    case CT_TEXT:
-      return std::string(rec.Text());
-    case CT_INTEGER_LIST:
-      for (size_t i = 0; i < rec.IntCount(); ++i) {
-        if (i) out += ',';
-        out += std::to_string(rec.IntAt(i));
-      }
-      return out;
-    case CT_DOUBLE_LIST:
-      for (size_t i = 0; i < rec.DoubleCount(); ++i) {
-        if (i) out += ',';
-        out += FormatDouble(rec.DoubleAt(i));
-      }
-      return out;
-    default:
-      return out;
-  }
-}
+void FillValue(const ConstraintRec& rec, ConstraintData& data) { FillValueOf(rec, data); }
+
+std::string RenderValue(const ConstraintRec& rec) { return RenderValueOf(rec); }
 
 }  // namespace detail
 }  // namespace Halvex

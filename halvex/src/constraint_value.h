@@ -24,6 +24,66 @@ void FillValue(const ConstraintRec& rec, ConstraintData& data);
 // itself (numbers as FormatDouble or decimal, lists joined by ",").
 std::string RenderValue(const ConstraintRec& rec);
 
+// The same for any record that reads as ConstraintRec does (code, IntValue,
+// DoubleValue, Text, IntCount/IntAt, DoubleCount/DoubleAt, HasRendering,
+// Rendering).
+void FillText(std::string_view text, ConstraintData& data);
+
+template <class R>
+void FillValueOf(const R& rec, ConstraintData& data) {
+  data.Type = rec.code;
+  switch (rec.code) {
+    case CT_INTEGER:
+      data.IntValue = rec.IntValue();
+      data.DoubleValue = rec.IntValue();
+      break;
+    case CT_DOUBLE:
+      data.DoubleValue = rec.DoubleValue();
+      break;
+    case CT_TEXT:
+      FillText(rec.Text(), data);
+      break;
+    case CT_INTEGER_LIST:
+      data.IntList.Clear();
+      for (size_t i = 0; i < rec.IntCount(); ++i) data.IntList.Add(rec.IntAt(i));
+      break;
+    case CT_DOUBLE_LIST:
+      data.DoubleList.Clear();
+      for (size_t i = 0; i < rec.DoubleCount(); ++i) data.DoubleList.Add(rec.DoubleAt(i));
+      break;
+    default:
+      break;
+  }
+}
+
+template <class R>
+std::string RenderValueOf(const R& rec) {
+  if (rec.HasRendering()) return std::string(rec.Rendering());
+  std::string out;
+  switch (rec.code) {
+    case CT_INTEGER:
+      return std::to_string(rec.IntValue());
+    case CT_DOUBLE:
+      return FormatDouble(rec.DoubleValue());
+    case CT_TEXT:
+      return std::string(rec.Text());
+    case CT_INTEGER_LIST:
+      for (size_t i = 0; i < rec.IntCount(); ++i) {
+        if (i) out += ',';
+        out += std::to_string(rec.IntAt(i));
+      }
+      return out;
+    case CT_DOUBLE_LIST:
+      for (size_t i = 0; i < rec.DoubleCount(); ++i) {
+        if (i) out += ',';
+        out += FormatDouble(rec.DoubleAt(i));
+      }
+      return out;
+    default:
+      return out;
+  }
+}
+
 }  // namespace detail
 }  // namespace Halvex
 

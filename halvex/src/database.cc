@@ -250,10 +250,11 @@ class Writer {
  public:
   explicit Writer(Db& db) : db_(db) {}
 
-  void Write(const Model& model) {
+  void Write(const Model& model, const std::string& id) {
     db_.Exec(kSchema);
     Stmt meta(db_, "INSERT INTO meta VALUES(?,?)");
     meta.Bind(std::string("schema_version")).Bind(kSchemaVersion).Run();
+    if (!id.empty()) meta.Bind(std::string("image_id")).Bind(id).Run();
     meta.Bind(std::string("fail")).Bind(FailNames(model.fail)).Run();
 
     Stmt snap(db_, "INSERT INTO snapshot VALUES(?,?,?,?,?)");
@@ -1107,7 +1108,8 @@ class Reader {
 
 bool ReadDatabase(const std::string& path, Model& model, std::string& error) {
   Db db;
-  if (sqlite3_open_v2(path.c_str(), db.Out(), SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // One connection serves one reading thread: SQLite need not lock it.
+  if (sqlite3_open_v2(path.c_str(), db.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     error = path + ": cannot open the database: " + db.Message();
     return false;
   }
@@ -1125,7 +1127,7 @@ bool ReadDatabase(const std::string& path, Model& model, std::string& error) {
   return true;
 }
 
-bool WriteDatabase(const Model& model, const std::string& path, std::string& error) {
+bool WriteDatabase(const Model& model, const std::string& path, std::string& error, const std::string& id) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) || ec) {
     error = path + ": already exists";
@@ -1139,7 +1141,7 @@ bool WriteDatabase(const Model& model, const std::string& path, std::string& err
     } else {
       try {
         db.Exec("BEGIN");
-        Writer(db).Write(model);
+        Writer(db).Write(model, id);
         db.Exec("COMMIT");
         ok = true;
       } catch (const DbError& e) {

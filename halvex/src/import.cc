@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "image.h"
 #include "import_write.h"
 #include "loader.h"
 #include "model.h"
@@ -27,7 +28,8 @@ std::string ForwardSlashes(std::string path) {
   return path;
 }
 
-bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error) {
+bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
+                          bool image) {
   if (outputDir.empty()) {
     error = "no output directory given";
     return false;
@@ -48,7 +50,14 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
   static std::atomic<unsigned> counter{0};
   const std::string temp = dir + "/.design.db." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
   fs::remove(temp, ec);
-  if (!WriteDatabase(model, temp, error)) {
+  // The image goes in place before the database: until the database is
+  // renamed, a new image stands beside the old database, whose id it does
+  // not carry, and is refused. Renaming keeps the size and time it records.
+  const std::string id = NewDatabaseId();
+  Stamp stamp;
+  const bool ok = WriteDatabase(model, temp, error, id) &&
+                  (!image || (StampOf(temp, stamp, error) && WriteImage(model, stamp, ImagePathFor(target), error)));
+  if (!ok) {
     fs::remove(temp, ec);
     return false;
   }
@@ -58,7 +67,30 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
     fs::remove(temp, ec);
     return false;
   }
+  // Without a new image, an old one could only be refused: it goes.
+  if (!image) fs::remove(ImagePathFor(target), ec);
   return true;
+}
+
+bool WriteImageFor(const std::string& directory, std::string& error) {
+  std::string dir = ForwardSlashes(directory);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string db = dir + "/design.db";
+  std::error_code ec;
+  if (!fs::is_regular_file(db, ec)) {
+    error = db + ": no such database";
+    return false;
+  }
+  Stamp before, after;
+  Model model;
+  if (!StampOf(db, before, error) || !ReadDatabase(db, model, error)) return false;
+  if (!StampOf(db, after, error)) return false;
+  // A database changed while it was read would get an image of neither.
+  if (before.id != after.id || before.size != after.size || before.mtime != after.mtime) {
+    error = db + ": changed while it was read; try again";
+    return false;
+  }
+  return WriteImage(model, before, ImagePathFor(db), error);
 }
 
 }  // namespace detail
@@ -66,10 +98,10 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
 namespace {
 
 bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
-            std::string& error) {
+            std::string& error, bool image = true) {
   detail::Model model;
   if (!detail::LoadDescription(text, source, model, error)) return false;
-  return detail::WriteModelAtomically(model, outputDir, force, error);
+  return detail::WriteModelAtomically(model, outputDir, force, error, image);
 }
 
 }  // namespace
@@ -85,6 +117,29 @@ bool ImportDescriptionText(const std::string& text, const std::string& source, c
 }
 
 bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force,
+                       std::string& error) {
+  return ImportDescription(descriptionPath, outputDir, force, true, error);
+}
+
+bool WriteDesignImage(const std::string& directory, std::string& error) {
+  try {
+    return detail::WriteImageFor(directory, error);
+  } catch (const std::exception& e) {
+    error = directory + ": " + e.what();
+    return false;
+  }
+}
+
+bool RemoveDesignImage(const std::string& directory, std::string& error) {
+  std::string dir = detail::ForwardSlashes(directory);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::error_code ec;
+  fs::remove(detail::ImagePathFor(dir + "/design.db"), ec);
+  if (ec) error = dir + ": cannot remove the image: " + ec.message();
+  return !ec;
+}
+
+bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force, bool image,
                        std::string& error) {
   try {
     const std::string path = detail::ForwardSlashes(descriptionPath);
@@ -103,7 +158,7 @@ bool ImportDescription(const std::string& descriptionPath, const std::string& ou
       return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Import(text, path, outputDir, force, error);
+    return Import(text, path, outputDir, force, error, image);
   } catch (const std::exception& e) {
     error = descriptionPath + ": " + e.what();
     return false;

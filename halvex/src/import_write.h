@@ -14,9 +14,13 @@ namespace detail {
 // '\' to '/', so paths written on Windows work here.
 std::string ForwardSlashes(std::string path);
 
-// Creates outputDir if needed and writes model as outputDir/design.db. An
-// existing design.db is replaced only with force.
-bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error);
+// Creates outputDir if needed and writes model as outputDir/design.db and,
+// with image, its image beside it. An existing design.db is replaced only
+// with force.
+bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
+                          bool image = true);
+// Writes the image of the existing outputDir/design.db.
+bool WriteImageFor(const std::string& directory, std::string& error);
 
 }  // namespace detail
 }  // namespace Halvex

@@ -32,7 +32,9 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
   return true;
 }
 
-bool LoadFile(const std::string& path, Model& model, std::string& error) {
+// Whether the file at path is a database (else a description); false with
+// error when it is neither or cannot be read.
+bool Classify(const std::string& path, bool& database, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     error = path + ": not a regular file";
@@ -49,9 +51,11 @@ bool LoadFile(const std::string& path, Model& model, std::string& error) {
     in.read(buf, sizeof buf);
     head.assign(buf, static_cast<size_t>(in.gcount()));
   }
-  if (head.size() == sizeof kSqliteMagic && std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0)
-    return ReadDatabase(path, model, error);
+  database = head.size() == sizeof kSqliteMagic && std::memcmp(head.data(), kSqliteMagic, sizeof kSqliteMagic) == 0;
+  return true;
+}
 
+bool LoadDescriptionFile(const std::string& path, Model& model, std::string& error) {
   std::string text;
   if (!ReadWhole(path, text, error)) return false;
   size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte order mark
@@ -61,7 +65,7 @@ bool LoadFile(const std::string& path, Model& model, std::string& error) {
   return false;
 }
 
-bool LoadPath(const std::string& original, Model& model, std::string& error) {
+bool ResolvePath(const std::string& original, std::string& file, bool& database, std::string& error) {
   if (original.empty()) {
     error = "no design path given";
     return false;
@@ -84,11 +88,15 @@ bool LoadPath(const std::string& original, Model& model, std::string& error) {
       error = path + ": not a directory";
       return false;
     }
-    return LoadFile(path, model, error);
+    file = path;
+    return Classify(file, database, error);
   }
   for (const char* name : {"design.db", "design.json"}) {
     const std::string candidate = dir + "/" + name;
-    if (fs::exists(candidate, ec)) return LoadFile(candidate, model, error);
+    if (fs::exists(candidate, ec)) {
+      file = candidate;
+      return Classify(file, database, error);
+    }
   }
   error = dir + ": no design.db or design.json in this directory";
   return false;
@@ -96,9 +104,29 @@ bool LoadPath(const std::string& original, Model& model, std::string& error) {
 
 }  // namespace
 
+bool ResolveDesign(const std::string& path, std::string& file, bool& database, std::string& error) {
+  try {
+    return ResolvePath(path, file, database, error);
+  } catch (const std::exception& e) {
+    error = (path.empty() ? std::string("design") : path) + ": " + e.what();
+    return false;
+  }
+}
+
+bool LoadResolved(const std::string& file, bool database, Model& model, std::string& error) {
+  try {
+    return database ? ReadDatabase(file, model, error) : LoadDescriptionFile(file, model, error);
+  } catch (const std::exception& e) {
+    error = file + ": " + e.what();
+    return false;
+  }
+}
+
 bool LoadDesign(const std::string& path, Model& model, std::string& error) {
   try {
-    return LoadPath(path, model, error);
+    std::string file;
+    bool database = false;
+    return ResolvePath(path, file, database, error) && LoadResolved(file, database, model, error);
   } catch (const std::exception& e) {
     error = (path.empty() ? std::string("design") : path) + ": " + e.what();
     return false;

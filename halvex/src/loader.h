@@ -23,13 +23,18 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
 // Reads a database file, opened read-only. On failure error names the file.
 bool ReadDatabase(const std::string& path, Model& model, std::string& error);
 
-// Writes model as a new database file at path (which must not exist).
-bool WriteDatabase(const Model& model, const std::string& path, std::string& error);
+// Writes model as a new database file at path (which must not exist), with
+// id (see image.h) in its meta table when it is not empty.
+bool WriteDatabase(const Model& model, const std::string& path, std::string& error, const std::string& id = "");
 
 // Opens what path names: a database directory (design.db, else design.json),
 // a database file or a description file. Both '\' and '/' separate
 // components; a trailing separator names a directory.
 bool LoadDesign(const std::string& path, Model& model, std::string& error);
+// The two halves of LoadDesign: which file path names and whether it is a
+// database, then loading that file.
+bool ResolveDesign(const std::string& path, std::string& file, bool& database, std::string& error);
+bool LoadResolved(const std::string& file, bool database, Model& model, std::string& error);
 
 }  // namespace detail
 }  // namespace Halvex

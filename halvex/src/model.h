@@ -85,6 +85,7 @@ struct ObjectRec {
   bool hasName = false;
   uint32_t index = 0;      // the second word of Index, unmasked
   int32_t filterKey = 0;   // pin kind for pins, type for pin pairs
+  mutable uint32_t slot = 0;  // the record's place in its kind's flat array, set while flattening
   uint64_t fail = 0;       // OpBit set for each operation that fails
   std::string name;
   std::vector<ConstraintRec> constraints;

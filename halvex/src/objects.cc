@@ -1,144 +1,54 @@
 // The database objects' operations: each is a lookup on the record its handle
-// stands on. An empty handle, or an operation named in the record's fail
-// list, gives a false Result and leaves the out-parameters alone.
-#include <algorithm>
-#include <functional>
+// stands on. An empty handle, a record outside its array, or an operation
+// named in the record's fail list gives a false Result and leaves the
+// out-parameters alone.
 #include <string_view>
+#include <vector>
 
 #include "constraint_value.h"
+#include "flat_access.h"
 #include "halvex/halvex.h"
-#include "model.h"
+#include "loader.h"
 
 namespace Halvex {
 namespace detail {
-
-const ObjectRec* const* Settle(const ObjectRec* const* cur, const ObjectRec* const* end, uint64_t mask,
-                               bool filtered) {
-  if (!filtered) return cur;
-  for (; cur != end; ++cur) {
-    const int32_t key = (*cur)->filterKey;
-    if (key >= 0 && key < 64 && (mask >> key & 1U) != 0) break;
-  }
-  return cur;
-}
-
 namespace {
 
 constexpr uint64_t kAll = ~uint64_t{0};
 
-// A name the database gives: the same test GetName makes.
-bool Named(const ObjectRec* rec) { return rec->hasName && !rec->Fails(Op::GetName); }
-
-bool Passes(const ObjectRec* rec, uint64_t mask, bool filtered) {
-  if (!filtered) return true;
-  const int32_t key = rec->filterKey;
-  return key >= 0 && key < 64 && (mask >> key & 1U) != 0;
-}
-
-size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
-}  // namespace
-
-void NameIndex::Build(const RecList& list) {
-  slots_.clear();
-  next_.clear();
-  if (list.empty() || list.size() >= UINT32_MAX) return;
-  size_t size = 8;
-  while (size < list.size() * 2) size <<= 1;  // at most half full: short probes
-  slots_.assign(size, 0);
-  next_.assign(list.size(), 0);
-  // From the back, so that each name's chain comes out in list order.
-  for (size_t pos = list.size(); pos-- > 0;) {
-    const ObjectRec* rec = list[pos];
-    if (!Named(rec)) continue;
-    for (size_t s = HashOf(rec->name) & (size - 1);; s = (s + 1) & (size - 1)) {
-      if (slots_[s] == 0) {
-        slots_[s] = static_cast<uint32_t>(pos + 1);
-        break;
-      }
-      if (list[slots_[s] - 1]->name == rec->name) {
-        next_[pos] = slots_[s];
-        slots_[s] = static_cast<uint32_t>(pos + 1);
-        break;
-      }
-    }
-  }
-}
-
-size_t NameIndex::Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered) const {
-  if (!Built() || next_.size() != list.size()) {
-    for (size_t pos = 0; pos < list.size(); ++pos)
-      if (Passes(list[pos], mask, filtered) && Named(list[pos]) && list[pos]->name == name) return pos;
-    return list.size();
-  }
-  const size_t size = slots_.size();
-  for (size_t s = HashOf(name) & (size - 1); slots_[s] != 0; s = (s + 1) & (size - 1)) {
-    if (list[slots_[s] - 1]->name != name) continue;
-    for (uint32_t p = slots_[s]; p != 0; p = next_[p - 1])
-      if (Passes(list[p - 1], mask, filtered)) return p - 1;
-    break;
-  }
-  return list.size();
-}
-
-void IndexNames(Model& model) {
-  for (auto& snapshot : model.snapshots) {
-    for (auto& config : snapshot->configs) {
-      config->enetNames.Build(config->enets);
-      for (CompRec& comp : config->compStore)
-        if (comp.pins.size() >= kIndexedListMin) comp.pinNames.Build(comp.pins);
-    }
-  }
-}
-
-namespace {
-
-bool Ok(const ObjectRec* rec, Op op) {
-  if (rec == nullptr) return false;
-  return RecKind(rec) == Kind::Constraint ? !AsConstraint(rec)->Fails(op) : !rec->Fails(op);
-}
-
 template <class R>
-const R& As(const ObjectRec* rec) {
-  return *static_cast<const R*>(rec);
-}
-template <>
-const ConstraintRec& As<ConstraintRec>(const ObjectRec* rec) {
-  return *AsConstraint(rec);
-}
-
-template <class T>
-Result Fill(ContainerT<T>& out, const ObjectRec* target) {
-  if (target == nullptr) return false;
-  Access::Bind(out, target);
-  return true;
-}
-template <class T>
-Result Fill(ContainerT<T>& out, const ConstraintRec* target) {
-  return Fill(out, target != nullptr ? AsHandle(target) : nullptr);
+bool Fails(const Flat& m, const R& r, Op op) {
+  if constexpr (std::is_same_v<R, FCons>) {
+    return (m.FailOf(r.fail) & OpBit(op)) != 0;
+  } else {
+    return (m.FailOf(r.h.fail) & OpBit(op)) != 0;
+  }
 }
 
-// A related object reached through a record member.
-template <class R, class T, class P>
-Result Follow(const ObjectRec* rec, Op op, ContainerT<T>& out, P R::*member) {
-  if (!Ok(rec, op)) return false;
-  return Fill(out, As<R>(rec).*member);
+// The record a handle stands on, when it is of kind R and op may run on it.
+template <class R>
+const R* Get(const Flat* m, uint8_t kind, uint32_t index, Op op) {
+  if (m == nullptr || kind != static_cast<uint8_t>(Traits<R>::kind)) return nullptr;
+  const R* r = Traits<R>::Of(*m).At(index);
+  return r != nullptr && !Fails(*m, *r, op) ? r : nullptr;
 }
 
-// An enumeration over a record's list, optionally filtered by filter key.
+// Text as a C string reads it: up to a zero byte.
+void SetCText(String& out, std::string_view text) { out.str().assign(text.substr(0, text.find('\0'))); }
+
 template <class R, class T>
-Result List(const ObjectRec* rec, Op op, IteratorT<T>& it, RecList R::*member, uint64_t mask = kAll,
-            bool filtered = false) {
-  if (!Ok(rec, op)) return false;
-  Access::Start(it, As<R>(rec).*member, mask, filtered);
+Result Fill(const Flat& m, ContainerT<T>& out, uint32_t target) {
+  if (Traits<R>::Of(m).At(target) == nullptr) return false;
+  Access::Bind(out, &m, static_cast<uint8_t>(Traits<R>::kind), target);
   return true;
 }
 
-// A number stored on the record.
-template <class R, class Out, class P>
-Result Read(const ObjectRec* rec, Op op, Out& out, P R::*member) {
-  if (!Ok(rec, op)) return false;
-  out = static_cast<Out>(As<R>(rec).*member);
+// An enumeration over a list of elements E.
+template <class E, class T>
+Result Start(const Flat& m, IteratorT<T>& it, Range list, uint64_t mask = kAll, bool filtered = false) {
+  if (!m.refs.Holds(list)) return false;
+  Access::StartAt(it, &m, static_cast<uint8_t>(Traits<E>::kind), m.refs.p + list.begin, list.count, 0, mask,
+                  filtered, true);
   return true;
 }
 
@@ -147,29 +57,70 @@ Result Read(const ObjectRec* rec, Op op, Out& out, P R::*member) {
 
 using namespace detail;
 
-Result IObject::IsValid() const { return Ok(rec_, Op::IsValid); }
+// The record of this handle, of type R, for operation op; false otherwise.
+#define HALVEX_REC(R, op)                                  \
+  const Flat* m = model_;                                  \
+  const R* r = Get<R>(m, kind_, index_, Op::op);           \
+  if (r == nullptr) return false
+
+#define HALVEX_FOLLOW(R, op, Target, member, out) \
+  HALVEX_REC(R, op);                              \
+  return Fill<Target>(*m, out, r->member)
+
+#define HALVEX_LIST(R, op, E, member, it, ...) \
+  HALVEX_REC(R, op);                           \
+  return Start<E>(*m, it, r->member, ##__VA_ARGS__)
+
+#define HALVEX_READ(R, op, member, out) \
+  HALVEX_REC(R, op);                    \
+  out = static_cast<std::remove_reference_t<decltype(out)>>(r->member); \
+  return true
+
+namespace {
+bool Allows(const Flat* m, uint8_t kind, uint32_t index, Op op) {
+  if (m == nullptr) return false;
+  if (kind == static_cast<uint8_t>(Kind::Constraint)) return Get<FCons>(m, kind, index, op) != nullptr;
+  const Head* h = HeadOf(*m, kind, index);
+  return h != nullptr && (m->FailOf(h->fail) & OpBit(op)) == 0;
+}
+}  // namespace
+
+Result IObject::IsValid() const { return Allows(model_, kind_, index_, Op::IsValid); }
 
 Result IObject::GetIndex(Index& index) const {
-  if (!Ok(rec_, Op::GetIndex)) return false;
-  index.First = static_cast<uint32_t>(RecKind(rec_));
-  index.Second = RecKind(rec_) == Kind::Constraint ? AsConstraint(rec_)->index : rec_->index;
+  if (!Allows(model_, kind_, index_, Op::GetIndex)) return false;
+  index.First = kind_;
+  index.Second = kind_ == static_cast<uint8_t>(Kind::Constraint) ? model_->cons.p[index_].index
+                                                                 : HeadOf(*model_, kind_, index_)->index;
   return true;
 }
 
 Result IObject::GetName(String& name) const {
-  if (!Ok(rec_, Op::GetName)) return false;
-  if (RecKind(rec_) == Kind::Constraint) {
-    name = AsConstraint(rec_)->KeyText();
-    return true;
+  if (!Allows(model_, kind_, index_, Op::GetName)) return false;
+  std::string_view text;
+  if (kind_ == static_cast<uint8_t>(Kind::Constraint)) {
+    const TextRef* key = model_->keys.At(model_->cons.p[index_].key);
+    if (key == nullptr || !model_->Text(*key, text)) return false;
+  } else if (!model_->Text(HeadOf(*model_, kind_, index_)->name, text)) {
+    return false;
   }
-  if (!rec_->hasName) return false;
-  name = rec_->name.c_str();
+  SetCText(name, text);
   return true;
 }
 
 Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const {
-  if (!Ok(rec_, Op::GetConstraint) || key == nullptr || RecKind(rec_) == Kind::Constraint) return false;
-  return Fill(constraint, rec_->FindConstraint(key));
+  if (key == nullptr || kind_ == static_cast<uint8_t>(Kind::Constraint) ||
+      !Allows(model_, kind_, index_, Op::GetConstraint))
+    return false;
+  const Range cons = HeadOf(*model_, kind_, index_)->cons;
+  if (!model_->cons.Holds(cons)) return false;
+  const std::string_view wanted(key);
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const TextRef* k = model_->keys.At(model_->cons.p[i].key);
+    std::string_view text;
+    if (k != nullptr && model_->Text(*k, text) && text == wanted) return Fill<FCons>(*model_, constraint, i);
+  }
+  return false;
 }
 
 Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const {
@@ -177,144 +128,170 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
 }
 
 Result IVornConstraint::GetValue(ConstraintData& data) const {
-  if (!Ok(rec_, Op::GetValue)) return false;
-  FillValue(As<ConstraintRec>(rec_), data);
+  HALVEX_REC(FCons, GetValue);
+  const ConsView view(*m, *r);
+  if (!view.Valid()) return false;
+  FillValueOf(view, data);
   return true;
 }
 
 Result IVornConstraint::GetValueByString(String& text, EConstraintType& type) const {
-  if (!Ok(rec_, Op::GetValueByString)) return false;
-  const auto& rec = As<ConstraintRec>(rec_);
-  text.str() = RenderValue(rec);
-  type = static_cast<EConstraintType>(rec.code);
+  HALVEX_REC(FCons, GetValueByString);
+  const ConsView view(*m, *r);
+  if (!view.Valid()) return false;
+  text.str() = RenderValueOf(view);
+  type = static_cast<EConstraintType>(r->code);
   return true;
 }
 
 Result ISnapshot::GetVornConfig(ContainerT<IVornConfig>& config, const String& name) const {
-  if (!Ok(rec_, Op::GetVornConfig)) return false;
-  for (const auto& c : As<SnapshotRec>(rec_).configs)
-    if (c->hasName && c->name == name.str()) return Fill(config, c.get());
+  HALVEX_REC(FSnapshot, GetVornConfig);
+  if (!m->configs.Holds(r->configs)) return false;
+  for (uint32_t i = r->configs.begin; i < r->configs.begin + r->configs.count; ++i) {
+    std::string_view text;
+    if (m->Text(m->configs.p[i].h.name, text) && text == name.str()) return Fill<FConfig>(*m, config, i);
+  }
   return false;
 }
 
 Result ISnapshot::GetListTopLevelBlocks(ListT<BlockInfo>& blocks) const {
-  if (!Ok(rec_, Op::GetListTopLevelBlocks)) return false;
+  HALVEX_REC(FSnapshot, GetListTopLevelBlocks);
+  if (!m->texts.Holds(r->blocks)) return false;
   blocks.Clear();
-  for (const std::string& b : As<SnapshotRec>(rec_).blocks) blocks.Add(BlockInfo{String(b)});
+  for (uint32_t i = r->blocks.begin; i < r->blocks.begin + r->blocks.count; ++i) {
+    std::string_view text;
+    m->Text(m->texts.p[i], text);
+    blocks.Add(BlockInfo{String(std::string(text))});
+  }
   return true;
 }
 
 Result ISnapshot::GetListConfigs(ListT<ConfigInfo>& configs) const {
-  if (!Ok(rec_, Op::GetListConfigs)) return false;
+  HALVEX_REC(FSnapshot, GetListConfigs);
+  if (!m->configs.Holds(r->configs)) return false;
   configs.Clear();
-  for (const auto& c : As<SnapshotRec>(rec_).configs) configs.Add(ConfigInfo{String(c->name)});
+  for (uint32_t i = r->configs.begin; i < r->configs.begin + r->configs.count; ++i) {
+    std::string_view text;
+    m->Text(m->configs.p[i].h.name, text);
+    configs.Add(ConfigInfo{String(std::string(text))});
+  }
   return true;
 }
 
 Result IVornConfig::GetVornDesign(ContainerT<IVornDesign>& design) const {
-  if (!Ok(rec_, Op::GetVornDesign)) return false;
-  return Fill(design, &As<ConfigRec>(rec_).design);
+  HALVEX_REC(FConfig, GetVornDesign);
+  return Fill<FDesign>(*m, design, index_);
 }
 Result IVornConfig::GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const {
-  return List(rec_, Op::GetIterPhysicalNets, it, &ConfigRec::pnets);
+  HALVEX_LIST(FConfig, GetIterPhysicalNets, FPNet, pnets, it);
 }
 Result IVornConfig::GetIterElectricalNets(IteratorT<IVornElectricalNet>& it) const {
-  return List(rec_, Op::GetIterElectricalNets, it, &ConfigRec::enets);
+  HALVEX_LIST(FConfig, GetIterElectricalNets, FENet, enets, it);
 }
 Result IVornConfig::GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const {
-  return List(rec_, Op::GetIterDiffPairs, it, &ConfigRec::diffPairs);
+  HALVEX_LIST(FConfig, GetIterDiffPairs, FDiffPair, diffPairs, it);
 }
 Result IVornConfig::GetIterVornComps(IteratorT<IVornComp>& it) const {
-  return List(rec_, Op::GetIterVornComps, it, &ConfigRec::components);
+  HALVEX_LIST(FConfig, GetIterVornComps, FComp, components, it);
 }
 // A lookup over an enumeration fails where the enumeration itself would.
 Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, const String& name) const {
-  if (!Ok(rec_, Op::FindElectricalNet) || rec_->Fails(Op::GetIterElectricalNets)) return false;
-  const auto& cfg = As<ConfigRec>(rec_);
-  Access::StartAt(it, cfg.enets, cfg.enetNames.Find(cfg.enets, name.str(), kAll, false), kAll, false);
+  HALVEX_REC(FConfig, FindElectricalNet);
+  if (Fails(*m, *r, Op::GetIterElectricalNets) || !m->refs.Holds(r->enets)) return false;
+  const uint8_t kind = static_cast<uint8_t>(Kind::ElectricalNet);
+  const uint32_t* list = m->refs.p + r->enets.begin;
+  const uint32_t pos = FindByName(*m, kind, list, r->enets.count, r->enetNames, name.str(), kAll, false);
+  Access::StartAt(it, m, kind, list, r->enets.count, pos, kAll, false, false);
   return true;
 }
 
 Result IVornDesign::GetIterLayers(IteratorT<IVornLayer>& it) const {
-  return List(rec_, Op::GetIterLayers, it, &DesignRec::layers);
+  HALVEX_LIST(FDesign, GetIterLayers, FLayer, layers, it);
 }
 Result IVornDesign::GetIterConstraintClasses(IteratorT<IVornConstraintClass>& it) const {
-  return List(rec_, Op::GetIterConstraintClasses, it, &DesignRec::classes);
+  HALVEX_LIST(FDesign, GetIterConstraintClasses, FClass, classes, it);
 }
 Result IVornDesign::GetIterNoiseRules(IteratorT<IVornNoiseRule>& it) const {
-  return List(rec_, Op::GetIterNoiseRules, it, &DesignRec::noiseRules);
+  HALVEX_LIST(FDesign, GetIterNoiseRules, FNoiseRule, noiseRules, it);
 }
 Result IVornDesign::GetIterConstVars(IteratorT<IVornConstVar>& it) const {
-  return List(rec_, Op::GetIterConstVars, it, &DesignRec::constVars);
+  HALVEX_LIST(FDesign, GetIterConstVars, FConstVar, constVars, it);
 }
 Result IVornDesign::GetIterSchemes(IteratorT<IVornScheme>& it) const {
-  return List(rec_, Op::GetIterSchemes, it, &DesignRec::schemes);
+  HALVEX_LIST(FDesign, GetIterSchemes, FScheme, schemes, it);
 }
 
 Result IVornScheme::GetIterSchemaNetClassRules(IteratorT<IVornSchemaNetClassRule>& it) const {
-  return List(rec_, Op::GetIterSchemaNetClassRules, it, &SchemeRec::rules);
+  HALVEX_LIST(FScheme, GetIterSchemaNetClassRules, FRule, rules, it);
 }
 
 Result IVornSchemaNetClassRule::GetIterSchemeNetClassRuleChild(IteratorT<IVornSchemaNetClassRule>& it) const {
-  return List(rec_, Op::GetIterSchemeNetClassRuleChild, it, &RuleRec::children);
+  HALVEX_LIST(FRule, GetIterSchemeNetClassRuleChild, FRule, children, it);
 }
 Result IVornSchemaNetClassRule::GetIterLayerRules(IteratorT<IVornLayerRule>& it) const {
-  return List(rec_, Op::GetIterLayerRules, it, &RuleRec::layerRules);
+  HALVEX_LIST(FRule, GetIterLayerRules, FLayerRule, layerRules, it);
 }
 
-Result IVornLayerRule::GetLayerIndex(int& index) const {
-  return Read(rec_, Op::GetLayerIndex, index, &LayerRuleRec::layerIndex);
-}
+Result IVornLayerRule::GetLayerIndex(int& index) const { HALVEX_READ(FLayerRule, GetLayerIndex, layerIndex, index); }
 Result IVornLayerRule::GetParentLayer(ContainerT<IVornLayer>& layer) const {
-  return Follow(rec_, Op::GetParentLayer, layer, &LayerRuleRec::layer);
+  HALVEX_FOLLOW(FLayerRule, GetParentLayer, FLayer, layer, layer);
 }
 
-Result IVornLayer::GetType(ELayerType& type) const { return Read(rec_, Op::GetType, type, &LayerRec::type); }
-Result IVornLayer::GetLayerNumber(int& number) const {
-  return Read(rec_, Op::GetLayerNumber, number, &LayerRec::number);
-}
+Result IVornLayer::GetType(ELayerType& type) const { HALVEX_READ(FLayer, GetType, type, type); }
+Result IVornLayer::GetLayerNumber(int& number) const { HALVEX_READ(FLayer, GetLayerNumber, number, number); }
 Result IVornLayer::GetMetallicLayerNumber(int& number) const {
-  return Read(rec_, Op::GetMetallicLayerNumber, number, &LayerRec::metallic);
+  HALVEX_READ(FLayer, GetMetallicLayerNumber, metallic, number);
 }
 
 Result IVornConstraintClass::GetHierarchicalName(String& name, char separator) const {
-  if (!Ok(rec_, Op::GetHierarchicalName)) return false;
-  std::vector<const ClassRec*> chain;
-  for (auto c = &As<ClassRec>(rec_); c != nullptr; c = c->parent) chain.push_back(c);
+  HALVEX_REC(FClass, GetHierarchicalName);
+  // The chain is bounded as the loaders bound it, whatever an image holds.
+  std::vector<const FClass*> chain;
+  for (const FClass* c = r; c != nullptr; c = m->classes.At(c->parent)) {
+    if (chain.size() > kMaxNesting) return false;
+    chain.push_back(c);
+  }
   std::string text;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (it != chain.rbegin()) text += separator;
-    text += (*it)->name;
+    std::string_view part;
+    m->Text((*it)->h.name, part);
+    text += part;
   }
   name.str() = std::move(text);
   return true;
 }
 Result IVornConstraintClass::GetParentConstraintClass(ContainerT<IVornConstraintClass>& parent) const {
-  return Follow(rec_, Op::GetParentConstraintClass, parent, &ClassRec::parent);
+  HALVEX_FOLLOW(FClass, GetParentConstraintClass, FClass, parent, parent);
 }
 Result IVornConstraintClass::GetIterChildConstraintClasses(IteratorT<IVornConstraintClass>& it) const {
-  return List(rec_, Op::GetIterChildConstraintClasses, it, &ClassRec::children);
+  HALVEX_LIST(FClass, GetIterChildConstraintClasses, FClass, children, it);
 }
 
-Result IVornConstVar::GetType(EConstVarType& type) const {
-  return Read(rec_, Op::GetType, type, &ConstVarRec::type);
-}
+Result IVornConstVar::GetType(EConstVarType& type) const { HALVEX_READ(FConstVar, GetType, type, type); }
 Result IVornConstVar::GetValue(String& value) const {
-  if (!Ok(rec_, Op::GetValue)) return false;
-  value = As<ConstVarRec>(rec_).value.c_str();
+  HALVEX_REC(FConstVar, GetValue);
+  std::string_view text;
+  if (!m->Text(r->value, text)) return false;
+  SetCText(value, text);
   return true;
 }
 
 Result IComp::GetLabel(String& label) const {
-  if (!Ok(rec_, Op::GetLabel) || !As<LogicalCompRec>(rec_).hasLabel) return false;
-  label = As<LogicalCompRec>(rec_).label.c_str();
+  HALVEX_REC(FLogicalComp, GetLabel);
+  std::string_view text;
+  if (!m->Text(r->label, text)) return false;
+  SetCText(label, text);
   return true;
 }
 Result IComp::GetAttribute(const String& name, String& value, EAttributeType type) const {
-  if (!Ok(rec_, Op::GetAttribute)) return false;
-  for (const AttributeRec& a : As<LogicalCompRec>(rec_).attributes) {
-    if (a.type == type && a.name == name.str()) {
-      value = a.value.c_str();
+  HALVEX_REC(FLogicalComp, GetAttribute);
+  if (!m->attributes.Holds(r->attributes)) return false;
+  for (uint32_t i = r->attributes.begin; i < r->attributes.begin + r->attributes.count; ++i) {
+    const FAttribute& a = m->attributes.p[i];
+    std::string_view n, v;
+    if (a.type == type && m->Text(a.name, n) && n == name.str() && m->Text(a.value, v)) {
+      SetCText(value, v);
       return true;
     }
   }
@@ -322,89 +299,80 @@ Result IComp::GetAttribute(const String& name, String& value, EAttributeType typ
 }
 
 Result IVornComp::GetIterLogicComp(IteratorT<IComp>& it) const {
-  return List(rec_, Op::GetIterLogicComp, it, &CompRec::logical);
+  HALVEX_LIST(FComp, GetIterLogicComp, FLogicalComp, logical, it);
 }
 Result IVornComp::GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const {
-  return List(rec_, Op::GetIterPins, it, &CompRec::pins, kinds.Bits(), true);
+  HALVEX_LIST(FComp, GetIterPins, FPin, pins, it, kinds.Bits(), true);
 }
 Result IVornComp::FindPin(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds, const String& name) const {
-  if (!Ok(rec_, Op::FindPin) || rec_->Fails(Op::GetIterPins)) return false;
-  const auto& comp = As<CompRec>(rec_);
-  Access::StartAt(it, comp.pins, comp.pinNames.Find(comp.pins, name.str(), kinds.Bits(), true), kinds.Bits(), true);
+  HALVEX_REC(FComp, FindPin);
+  if (Fails(*m, *r, Op::GetIterPins) || !m->refs.Holds(r->pins)) return false;
+  const uint8_t kind = static_cast<uint8_t>(Kind::Pin);
+  const uint32_t* list = m->refs.p + r->pins.begin;
+  const uint32_t pos = FindByName(*m, kind, list, r->pins.count, r->pinNames, name.str(), kinds.Bits(), true);
+  Access::StartAt(it, m, kind, list, r->pins.count, pos, kinds.Bits(), true, false);
   return true;
 }
 
-Result IVornPin::GetPin(ContainerT<IPin>& logical) const {
-  return Follow(rec_, Op::GetPin, logical, &PinRec::logical);
-}
-Result IVornPin::GetVornType(EVornPinType& kind) const {
-  return Read(rec_, Op::GetVornType, kind, &PinRec::filterKey);
-}
-Result IVornPin::GetType(EPinType& type) const { return Read(rec_, Op::GetType, type, &PinRec::type); }
+Result IVornPin::GetPin(ContainerT<IPin>& logical) const { HALVEX_FOLLOW(FPin, GetPin, FLogicalPin, logical, logical); }
+Result IVornPin::GetVornType(EVornPinType& kind) const { HALVEX_READ(FPin, GetVornType, kind, kind); }
+Result IVornPin::GetType(EPinType& type) const { HALVEX_READ(FPin, GetType, type, type); }
 Result IVornPin::GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const {
-  return List(rec_, Op::GetIterPins, it, &PinRec::children, kinds.Bits(), true);
+  HALVEX_LIST(FPin, GetIterPins, FPin, children, it, kinds.Bits(), true);
 }
 Result IVornPin::GetParentPin(ContainerT<IVornPin>& parent) const {
-  return Follow(rec_, Op::GetParentPin, parent, &PinRec::parent);
+  HALVEX_FOLLOW(FPin, GetParentPin, FPin, parent, parent);
 }
 Result IVornPin::GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const {
-  return Follow(rec_, Op::GetParentPhysicalNet, net, &PinRec::pnet);
+  HALVEX_FOLLOW(FPin, GetParentPhysicalNet, FPNet, pnet, net);
 }
 Result IVornPin::GetParentVornComp(ContainerT<IVornComp>& component) const {
-  return Follow(rec_, Op::GetParentVornComp, component, &PinRec::component);
+  HALVEX_FOLLOW(FPin, GetParentVornComp, FComp, component, component);
 }
 
 Result IVornPhysicalNet::GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const {
-  return Follow(rec_, Op::GetParentElectricalNet, net, &PNetRec::enet);
+  HALVEX_FOLLOW(FPNet, GetParentElectricalNet, FENet, enet, net);
 }
 Result IVornPhysicalNet::GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const {
-  return List(rec_, Op::GetIterPins, it, &PNetRec::pins, kinds.Bits(), true);
+  HALVEX_LIST(FPNet, GetIterPins, FPin, pins, it, kinds.Bits(), true);
 }
 Result IVornPhysicalNet::GetIterFromTos(IteratorT<IVornFromTo>& it) const {
-  return List(rec_, Op::GetIterFromTos, it, &PNetRec::fromTos);
+  HALVEX_LIST(FPNet, GetIterFromTos, FFromTo, fromTos, it);
 }
-Result IVornPhysicalNet::GetType(EPhysicalNetType& type) const {
-  return Read(rec_, Op::GetType, type, &PNetRec::type);
-}
+Result IVornPhysicalNet::GetType(EPhysicalNetType& type) const { HALVEX_READ(FPNet, GetType, type, type); }
 
-Result IVornFromTo::GetPinFrom(ContainerT<IVornPin>& pin) const {
-  return Follow(rec_, Op::GetPinFrom, pin, &FromToRec::from);
-}
-Result IVornFromTo::GetPinTo(ContainerT<IVornPin>& pin) const {
-  return Follow(rec_, Op::GetPinTo, pin, &FromToRec::to);
-}
+Result IVornFromTo::GetPinFrom(ContainerT<IVornPin>& pin) const { HALVEX_FOLLOW(FFromTo, GetPinFrom, FPin, from, pin); }
+Result IVornFromTo::GetPinTo(ContainerT<IVornPin>& pin) const { HALVEX_FOLLOW(FFromTo, GetPinTo, FPin, to, pin); }
 Result IVornFromTo::GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const {
-  return Follow(rec_, Op::GetParentPhysicalNet, net, &FromToRec::pnet);
+  HALVEX_FOLLOW(FFromTo, GetParentPhysicalNet, FPNet, pnet, net);
 }
 
 Result IVornElectricalNet::GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const {
-  return List(rec_, Op::GetIterPhysicalNets, it, &ENetRec::pnets);
+  HALVEX_LIST(FENet, GetIterPhysicalNets, FPNet, pnets, it);
 }
 Result IVornElectricalNet::GetIterPinPairs(IteratorT<IVornPinPair>& it, BitContainerT<EPinPairType, 1> types) const {
-  return List(rec_, Op::GetIterPinPairs, it, &ENetRec::pinPairs, types.Bits(), true);
+  HALVEX_LIST(FENet, GetIterPinPairs, FPinPair, pinPairs, it, types.Bits(), true);
 }
 Result IVornElectricalNet::GetParentDiffPair(ContainerT<IVornDiffPair>& pair) const {
-  return Follow(rec_, Op::GetParentDiffPair, pair, &ENetRec::diffPair);
+  HALVEX_FOLLOW(FENet, GetParentDiffPair, FDiffPair, diffPair, pair);
 }
 Result IVornElectricalNet::GetConstraintClass(ContainerT<IVornConstraintClass>& cls) const {
-  return Follow(rec_, Op::GetConstraintClass, cls, &ENetRec::cls);
+  HALVEX_FOLLOW(FENet, GetConstraintClass, FClass, cls, cls);
 }
 
-Result IVornPinPair::GetFirstPin(ContainerT<IVornPin>& pin) const {
-  return Follow(rec_, Op::GetFirstPin, pin, &PinPairRec::first);
-}
+Result IVornPinPair::GetFirstPin(ContainerT<IVornPin>& pin) const { HALVEX_FOLLOW(FPinPair, GetFirstPin, FPin, first, pin); }
 Result IVornPinPair::GetSecondPin(ContainerT<IVornPin>& pin) const {
-  return Follow(rec_, Op::GetSecondPin, pin, &PinPairRec::second);
+  HALVEX_FOLLOW(FPinPair, GetSecondPin, FPin, second, pin);
 }
 Result IVornPinPair::GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const {
-  return Follow(rec_, Op::GetParentElectricalNet, net, &PinPairRec::enet);
+  HALVEX_FOLLOW(FPinPair, GetParentElectricalNet, FENet, enet, net);
 }
 
 Result IVornDiffPair::GetFirstElecNet(ContainerT<IVornElectricalNet>& net) const {
-  return Follow(rec_, Op::GetFirstElecNet, net, &DiffPairRec::first);
+  HALVEX_FOLLOW(FDiffPair, GetFirstElecNet, FENet, first, net);
 }
 Result IVornDiffPair::GetSecondElecNet(ContainerT<IVornElectricalNet>& net) const {
-  return Follow(rec_, Op::GetSecondElecNet, net, &DiffPairRec::second);
+  HALVEX_FOLLOW(FDiffPair, GetSecondElecNet, FENet, second, net);
 }
 
 }  // namespace Halvex

@@ -865,7 +865,7 @@ TEST(HalvexImport, ReplacesOnlyWithForceAndWritesNothingWhenInvalid) {
   WriteText(dir / "two.json", second);
   ASSERT_TRUE(ImportDescription(dir / "two.json", out + "/", true, error)) << error;
   EXPECT_EQ(FirstSnapshot(out), "two");
-  EXPECT_EQ(Listing(out), (std::vector<std::string>{"design.db"}));  // no temporary left behind
+  EXPECT_EQ(Listing(out), (std::vector<std::string>{"design.db", "design.vimg"}));  // no temporary left behind
 
   EXPECT_FALSE(ImportDescription(dir / "missing.json", out, true, error));
   EXPECT_NE(error.find("missing.json: no such file or directory"), std::string::npos) << error;

@@ -1,8 +1,9 @@
 // HalvexPI: read-only access to a design database.
 //
 // A HalvexPI connection opens a design (a database directory, a database file
-// or a JSON description) and loads it into memory; every other call is an
-// in-memory lookup. Objects are reached through handles (ContainerT) and
+// or a JSON description): it maps the image written beside the database when
+// that matches, and otherwise loads the design into memory; every other call
+// is a lookup in that model. Objects are reached through handles (ContainerT) and
 // iterators (IteratorT) that stand on records owned by the connection: they are
 // valid until CloseHalvex, a later successful OpenHalvex's CloseHalvex, or the
 // connection's destruction.
@@ -196,40 +197,42 @@ template <class T>
 class IteratorT;
 
 namespace detail {
-struct ObjectRec;
-struct Model;
-// The first element at or after cur whose filter key is in mask (all
-// elements when filtered is false); end when there is none.
-HALVEX_API const ObjectRec* const* Settle(const ObjectRec* const* cur, const ObjectRec* const* end,
-                                          uint64_t mask, bool filtered);
-// How the database's own code binds handles to records.
+struct Flat;
+// The position, at or after pos and before end, of the first element of list
+// whose filter key is in mask (pos itself when filtered is false); end when
+// there is none. kind names the elements' kind.
+HALVEX_API uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t pos, uint32_t end,
+                           uint64_t mask, bool filtered);
+// How the database's own code binds handles to records: a handle holds the
+// model, the kind and the record's index in its kind's array.
 struct Access {
   template <class T>
-  static const ObjectRec* Rec(const T& object) {
-    return object.rec_;
+  static const Flat* Model(const T& object) {
+    return object.model_;
   }
   template <class T>
-  static void Bind(ContainerT<T>& handle, const ObjectRec* rec) {
-    handle.obj_.rec_ = rec;
+  static void Bind(ContainerT<T>& handle, const Flat* model, uint8_t kind, uint32_t index) {
+    handle.obj_.model_ = model;
+    handle.obj_.kind_ = kind;
+    handle.obj_.index_ = index;
   }
   template <class T>
-  static void Start(IteratorT<T>& it, const std::vector<const ObjectRec*>& list, uint64_t mask,
-                    bool filtered) {
+  static void Unbind(ContainerT<T>& handle) {
+    Bind(handle, nullptr, 0, 0);
+  }
+  // Stands it on list[pos] (past the end when pos is count), an element the
+  // filter lets through, or on the first after it that is when settle is set.
+  template <class T>
+  static void StartAt(IteratorT<T>& it, const Flat* model, uint8_t kind, const uint32_t* list, uint32_t count,
+                      uint32_t pos, uint64_t mask, bool filtered, bool settle) {
+    it.model_ = model;
+    it.kind_ = kind;
+    it.list_ = list;
+    it.end_ = count;
     it.mask_ = mask;
     it.filtered_ = filtered;
-    it.end_ = list.data() + list.size();
-    it.cur_ = Settle(list.data(), it.end_, mask, filtered);
-    it.Load();
-  }
-  // Stands it on list[pos] (past the end when pos is list.size()), an
-  // element the filter lets through.
-  template <class T>
-  static void StartAt(IteratorT<T>& it, const std::vector<const ObjectRec*>& list, size_t pos, uint64_t mask,
-                      bool filtered) {
-    it.mask_ = mask;
-    it.filtered_ = filtered;
-    it.end_ = list.data() + list.size();
-    it.cur_ = list.data() + std::min(pos, list.size());
+    it.pos_ = pos < count ? pos : count;
+    if (settle) it.pos_ = Settle(model, kind, list, it.pos_, count, mask, filtered);
     it.Load();
   }
 };
@@ -245,7 +248,9 @@ class HALVEX_API IObject {
   Result GetName(String& name) const;
 
  protected:
-  const detail::ObjectRec* rec_ = nullptr;
+  const detail::Flat* model_ = nullptr;  // null: an empty handle
+  uint8_t kind_ = 0;
+  uint32_t index_ = 0;
   friend struct detail::Access;
 };
 
@@ -263,10 +268,10 @@ class ContainerT {
   ContainerT() = default;
   T* operator->() { return &obj_; }
   const T* operator->() const { return &obj_; }
-  Result IsValid() const { return Result(detail::Access::Rec(obj_) != nullptr); }
+  Result IsValid() const { return Result(detail::Access::Model(obj_) != nullptr); }
   Result Release() {
-    const bool had = detail::Access::Rec(obj_) != nullptr;
-    detail::Access::Bind(*this, nullptr);
+    const bool had = detail::Access::Model(obj_) != nullptr;
+    detail::Access::Unbind(*this);
     return Result(had);
   }
 
@@ -280,11 +285,11 @@ template <class T>
 class IteratorT : public ContainerT<T> {
  public:
   IteratorT() = default;
-  Result IsValid() const { return Result(cur_ != end_); }
+  Result IsValid() const { return Result(pos_ < end_); }
   IteratorT operator++(int) {
     IteratorT old = *this;
-    if (cur_ != end_) {
-      cur_ = detail::Settle(cur_ + 1, end_, mask_, filtered_);
+    if (pos_ < end_) {
+      pos_ = detail::Settle(model_, kind_, list_, pos_ + 1, end_, mask_, filtered_);
       Load();
     }
     return old;
@@ -292,10 +297,18 @@ class IteratorT : public ContainerT<T> {
 
  private:
   friend struct detail::Access;
-  void Load() { detail::Access::Bind(*this, cur_ != end_ ? *cur_ : nullptr); }
-  const detail::ObjectRec* const* cur_ = nullptr;
-  const detail::ObjectRec* const* end_ = nullptr;
+  void Load() {
+    if (pos_ < end_)
+      detail::Access::Bind(*this, model_, kind_, list_[pos_]);
+    else
+      detail::Access::Unbind(*this);
+  }
+  const detail::Flat* model_ = nullptr;
+  const uint32_t* list_ = nullptr;
+  uint32_t pos_ = 0;
+  uint32_t end_ = 0;
   uint64_t mask_ = 0;
+  uint8_t kind_ = 0;
   bool filtered_ = false;
 };
 
@@ -498,8 +511,8 @@ class HALVEX_API HalvexPI {
   const std::string& LastError() const;
 
  private:
-  std::unique_ptr<detail::Model> model_;
-  std::vector<std::unique_ptr<detail::Model>> retired_;
+  std::unique_ptr<detail::Flat> model_;
+  std::vector<std::unique_ptr<detail::Flat>> retired_;
   std::string last_error_;
 };
 

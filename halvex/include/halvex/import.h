@@ -12,11 +12,23 @@
 namespace Halvex {
 
 // Reads the description file and writes OUTPUT_DIR/design.db (creating the
-// directory if needed). An existing design.db is replaced only with force.
-// Nothing is written unless the whole description is valid; the database
-// appears at once, complete, or not at all. On failure error says why.
+// directory if needed) and its image, OUTPUT_DIR/design.vimg, which opens the
+// design without reading the database. An existing design.db is replaced only
+// with force. Nothing is written unless the whole description is valid; the
+// database appears at once, complete, or not at all, and an image never
+// answers for another database than its own. On failure error says why.
 HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir,
                                   bool force, std::string& error);
+// The same; without image no image is written and an old one is removed.
+HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir,
+                                  bool force, bool image, std::string& error);
+
+// Writes DIR/design.vimg for the existing DIR/design.db, replacing any image
+// there.
+HALVEX_API bool WriteDesignImage(const std::string& directory, std::string& error);
+// Removes DIR/design.vimg if there is one; the design then opens from
+// DIR/design.db.
+HALVEX_API bool RemoveDesignImage(const std::string& directory, std::string& error);
 
 // The same from description text; source names it in messages.
 HALVEX_API bool ImportDescriptionText(const std::string& text, const std::string& source,
@@ -32,8 +44,8 @@ struct KicadImportOptions {
 };
 
 // Reads a KiCad board (.kicad_pcb, KiCad 5 or later) and the project file
-// (.kicad_pro) beside it and writes OUTPUT_DIR/design.db as ImportDescription
-// does: one snapshot named after the file, one configuration "Default". A
+// (.kicad_pro) beside it and writes OUTPUT_DIR/design.db and its image as
+// ImportDescription does: one snapshot named after the file, one configuration "Default". A
 // malformed file fails with "FILE:LINE:COLUMN: reason" and writes nothing.
 // warnings receives what was imported with a compromise (a repeated
 // reference renamed, pads of one number on different nets, no stackup, ...).

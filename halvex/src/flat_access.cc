@@ -1,0 +1,115 @@
+#include "flat_access.h"
+
+namespace Halvex {
+namespace detail {
+
+namespace {
+
+template <class R>
+const Head* HeadIn(const Flat& m, uint32_t index) {
+  const R* r = Traits<R>::Of(m).At(index);
+  return r != nullptr ? &r->h : nullptr;
+}
+
+// The filter key of list elements of that kind: pin kind, pin-pair type.
+bool Passes(const Flat& m, uint8_t kind, uint32_t index, uint64_t mask) {
+  int32_t key = -1;
+  if (kind == static_cast<uint8_t>(Kind::Pin)) {
+    if (const FPin* p = m.pins.At(index)) key = p->kind;
+  } else if (kind == static_cast<uint8_t>(Kind::PinPair)) {
+    if (const FPinPair* p = m.pinPairs.At(index)) key = p->type;
+  }
+  return key >= 0 && key < 64 && (mask >> key & 1U) != 0;
+}
+
+bool NamedAs(const Flat& m, const Head* h, std::string_view name) {
+  std::string_view text;
+  return h != nullptr && (m.FailOf(h->fail) & OpBit(Op::GetName)) == 0 && m.Text(h->name, text) && text == name;
+}
+
+}  // namespace
+
+const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index) {
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Snapshot: return HeadIn<FSnapshot>(m, index);
+    case Kind::Config: return HeadIn<FConfig>(m, index);
+    case Kind::Design: return HeadIn<FDesign>(m, index);
+    case Kind::Layer: return HeadIn<FLayer>(m, index);
+    case Kind::ConstraintClass: return HeadIn<FClass>(m, index);
+    case Kind::Scheme: return HeadIn<FScheme>(m, index);
+    case Kind::Rule: return HeadIn<FRule>(m, index);
+    case Kind::LayerRule: return HeadIn<FLayerRule>(m, index);
+    case Kind::NoiseRule: return HeadIn<FNoiseRule>(m, index);
+    case Kind::ConstVar: return HeadIn<FConstVar>(m, index);
+    case Kind::Component: return HeadIn<FComp>(m, index);
+    case Kind::LogicalComp: return HeadIn<FLogicalComp>(m, index);
+    case Kind::LogicalPin: return HeadIn<FLogicalPin>(m, index);
+    case Kind::Pin: return HeadIn<FPin>(m, index);
+    case Kind::PhysicalNet: return HeadIn<FPNet>(m, index);
+    case Kind::FromTo: return HeadIn<FFromTo>(m, index);
+    case Kind::ElectricalNet: return HeadIn<FENet>(m, index);
+    case Kind::PinPair: return HeadIn<FPinPair>(m, index);
+    case Kind::DiffPair: return HeadIn<FDiffPair>(m, index);
+    default: return nullptr;
+  }
+}
+
+bool ConsView::Valid() const {
+  std::string_view text;
+  if (c_.rendered != 0 && !m_.Text(c_.rendering, text)) return false;
+  switch (code) {
+    case 3: return m_.Text(TextOf(), text);
+    case 4: return m_.ints.Holds(List());
+    case 5: return m_.doubles.Holds(List());
+    default: return code <= 6;
+  }
+}
+
+std::string_view ConsView::Text() const {
+  std::string_view text;
+  if (code == 3) m_.Text(TextOf(), text);
+  return text;
+}
+
+std::string_view ConsView::Rendering() const {
+  std::string_view text;
+  if (c_.rendered != 0) m_.Text(c_.rendering, text);
+  return text;
+}
+
+uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t pos, uint32_t end, uint64_t mask,
+                bool filtered) {
+  if (!filtered || model == nullptr) return pos;
+  while (pos < end && !Passes(*model, kind, list[pos], mask)) ++pos;
+  return pos;
+}
+
+uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
+                    std::string_view name, uint64_t mask, bool filtered) {
+  const uint32_t size = idx.slots.count;
+  const bool sound = size != 0 && (size & (size - 1)) == 0 && m.nameSlots.Holds(idx.slots) &&
+                     m.nameNext.Holds(Range{idx.next, count});
+  if (!sound) {
+    for (uint32_t pos = 0; pos < count; ++pos)
+      if ((!filtered || Passes(m, kind, list[pos], mask)) && NamedAs(m, HeadOf(m, kind, list[pos]), name)) return pos;
+    return count;
+  }
+  const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
+  const uint32_t* next = m.nameNext.p + idx.next;
+  const uint32_t hash = NameHash(name);
+  // Each probe and each chain is bounded by its table's size, whatever the
+  // table holds.
+  uint32_t s = hash & (size - 1);
+  for (uint32_t probes = 0; probes < size && slots[s].pos != 0; ++probes, s = (s + 1) & (size - 1)) {
+    const uint32_t first = slots[s].pos;
+    if (slots[s].hash != hash || first > count || !NamedAs(m, HeadOf(m, kind, list[first - 1]), name)) continue;
+    uint32_t p = first;
+    for (uint32_t steps = 0; p != 0 && p <= count && steps < count; ++steps, p = next[p - 1])
+      if (!filtered || Passes(m, kind, list[p - 1], mask)) return p - 1;
+    break;
+  }
+  return count;
+}
+
+}  // namespace detail
+}  // namespace Halvex

@@ -1,0 +1,102 @@
+// Reading the flat model's records through handles: each lookup checks the
+// index against its array, so a damaged image gives false Results, never a
+// read outside it.
+#ifndef HALVEX_SRC_FLAT_ACCESS_H
+#define HALVEX_SRC_FLAT_ACCESS_H
+
+#include <cstring>
+#include <string_view>
+
+#include "flat.h"
+#include "halvex/halvex.h"
+
+namespace Halvex {
+namespace detail {
+
+template <class R>
+struct Traits;
+#define HALVEX_TRAITS(R, array, K)                                          \
+  template <>                                                               \
+  struct Traits<R> {                                                        \
+    static constexpr Kind kind = Kind::K;                                   \
+    static const Span<R>& Of(const Flat& m) { return m.array; }             \
+  };
+HALVEX_TRAITS(FSnapshot, snapshots, Snapshot)
+HALVEX_TRAITS(FConfig, configs, Config)
+HALVEX_TRAITS(FDesign, designs, Design)
+HALVEX_TRAITS(FLayer, layers, Layer)
+HALVEX_TRAITS(FClass, classes, ConstraintClass)
+HALVEX_TRAITS(FScheme, schemes, Scheme)
+HALVEX_TRAITS(FRule, rules, Rule)
+HALVEX_TRAITS(FLayerRule, layerRules, LayerRule)
+HALVEX_TRAITS(FNoiseRule, noiseRules, NoiseRule)
+HALVEX_TRAITS(FConstVar, constVars, ConstVar)
+HALVEX_TRAITS(FComp, comps, Component)
+HALVEX_TRAITS(FLogicalComp, logicalComps, LogicalComp)
+HALVEX_TRAITS(FLogicalPin, logicalPins, LogicalPin)
+HALVEX_TRAITS(FPin, pins, Pin)
+HALVEX_TRAITS(FPNet, pnets, PhysicalNet)
+HALVEX_TRAITS(FFromTo, fromTos, FromTo)
+HALVEX_TRAITS(FENet, enets, ElectricalNet)
+HALVEX_TRAITS(FPinPair, pinPairs, PinPair)
+HALVEX_TRAITS(FDiffPair, diffPairs, DiffPair)
+HALVEX_TRAITS(FCons, cons, Constraint)
+#undef HALVEX_TRAITS
+
+// The common part of any object record; null when index is not in its array
+// or kind names no object kind (constraints have no Head).
+const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
+
+// A constraint record with the arrays its value lies in, read as
+// ConstraintRec reads (constraint_value.h). Valid() tells whether every
+// range of it lies in its array.
+class ConsView {
+ public:
+  ConsView(const Flat& m, const FCons& c) : m_(m), c_(c), code(c.code) {}
+  bool Valid() const;
+  int32_t IntValue() const {
+    int32_t v;
+    std::memcpy(&v, &c_.value, sizeof v);
+    return code == 1 ? v : 0;
+  }
+  double DoubleValue() const {
+    double v;
+    std::memcpy(&v, &c_.value, sizeof v);
+    return code == 2 ? v : 0.0;
+  }
+  std::string_view Text() const;
+  size_t IntCount() const { return code == 4 ? List().count : 0; }
+  int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
+  size_t DoubleCount() const { return code == 5 ? List().count : 0; }
+  double DoubleAt(size_t i) const { return m_.doubles.p[List().begin + i]; }
+  bool HasRendering() const { return c_.rendered != 0; }
+  std::string_view Rendering() const;
+
+ private:
+  Range List() const {
+    Range r;
+    std::memcpy(&r, &c_.value, sizeof r);
+    return r;
+  }
+  TextRef TextOf() const {
+    TextRef t;
+    std::memcpy(&t, &c_.value, sizeof t);
+    return t;
+  }
+  const Flat& m_;
+  const FCons& c_;
+
+ public:
+  const uint8_t code;
+};
+
+// The position of the first element of the list (count positions at list)
+// named name whose filter key is in mask (any when filtered is false), by
+// the index when it is sound, else by walking; count when none is.
+uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
+                    std::string_view name, uint64_t mask, bool filtered);
+
+}  // namespace detail
+}  // namespace Halvex
+
+#endif

@@ -1,0 +1,302 @@
+// Laying a loaded model out as the flat model's arrays.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "flat.h"
+
+namespace Halvex {
+namespace detail {
+
+uint64_t ElementSize(Arr a) {
+  static const uint64_t sizes[] = {
+#define HALVEX_ARR_SIZE(type, name) sizeof(type),
+      HALVEX_FLAT_ARRAYS(HALVEX_ARR_SIZE)
+#undef HALVEX_ARR_SIZE
+  };
+  return sizes[static_cast<uint32_t>(a)];
+}
+
+namespace {
+
+struct TooBig {};
+
+uint32_t Narrow(size_t n) {
+  if (n >= kNoIndex) throw TooBig{};
+  return static_cast<uint32_t>(n);
+}
+
+uint32_t SlotOf(const ObjectRec* rec) { return rec != nullptr ? rec->slot : kNoIndex; }
+
+bool Named(const ObjectRec* rec) { return rec->hasName && !rec->Fails(Op::GetName); }
+
+class Builder {
+ public:
+#define HALVEX_ARR_VECTOR(type, name) std::vector<type> name;
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_VECTOR)
+#undef HALVEX_ARR_VECTOR
+
+  void Build(const Model& model) {
+    Number(model);
+    for (const auto& s : model.snapshots) {
+      FSnapshot& r = snapshots.emplace_back();
+      r.h = HeadOf(*s);
+      r.blocks.begin = Narrow(texts.size());
+      for (const std::string& b : s->blocks) texts.push_back(Text(b));
+      r.blocks.count = Narrow(texts.size() - r.blocks.begin);
+      r.configs = Range{Narrow(configs.size()), Narrow(s->configs.size())};
+      for (const auto& c : s->configs) Config(*c);
+    }
+  }
+
+ private:
+  // Every record's place in its kind's array, before any reference is written.
+  template <class Store>
+  static void Place(const Store& store, uint32_t& next) {
+    for (const auto& rec : store) rec.slot = Narrow(next++);
+  }
+  void Number(const Model& model) {
+    uint32_t n[32] = {};
+    for (const auto& s : model.snapshots) {
+      for (const auto& c : s->configs) {
+        const ConfigRec& cfg = *c;
+        cfg.slot = cfg.design.slot = Narrow(n[0]++);
+        Place(cfg.layerStore, n[1]);
+        Place(cfg.classStore, n[2]);
+        Place(cfg.schemeStore, n[3]);
+        Place(cfg.ruleStore, n[4]);
+        Place(cfg.layerRuleStore, n[5]);
+        Place(cfg.noiseRuleStore, n[6]);
+        Place(cfg.constVarStore, n[7]);
+        Place(cfg.compStore, n[8]);
+        Place(cfg.logicalCompStore, n[9]);
+        Place(cfg.logicalPinStore, n[10]);
+        Place(cfg.pinStore, n[11]);
+        Place(cfg.pnetStore, n[12]);
+        Place(cfg.fromToStore, n[13]);
+        Place(cfg.enetStore, n[14]);
+        Place(cfg.pinPairStore, n[15]);
+        Place(cfg.diffPairStore, n[16]);
+      }
+    }
+  }
+
+  TextRef Text(std::string_view s) {
+    TextRef t{Narrow(text.size()), Narrow(s.size())};
+    text.insert(text.end(), s.begin(), s.end());
+    text.push_back('\0');  // a reader may hand the text on as a C string
+    Narrow(text.size());
+    return t;
+  }
+  uint32_t Key(const ConstraintRec& c) {
+    const auto found = keyIds_.find(c.KeyText());
+    if (found != keyIds_.end()) return found->second;
+    const uint32_t id = Narrow(keys.size());
+    keys.push_back(Text(c.Key()));
+    keyIds_.emplace(c.KeyText(), id);
+    return id;
+  }
+  uint32_t Fail(uint64_t mask) {
+    if (mask == 0) return 0;
+    fails.push_back(mask);
+    return Narrow(fails.size());
+  }
+  void Constraint(const ConstraintRec& c) {
+    FCons r{};
+    r.key = Key(c);
+    r.index = c.index;
+    r.fail = Fail(c.Fail());
+    r.code = c.code;
+    switch (c.code) {
+      case 1: {
+        const int32_t v = c.IntValue();
+        std::memcpy(&r.value, &v, sizeof v);
+        break;
+      }
+      case 2: {
+        const double v = c.DoubleValue();
+        std::memcpy(&r.value, &v, sizeof v);
+        break;
+      }
+      case 3: {
+        const TextRef t = Text(c.Text());
+        std::memcpy(&r.value, &t, sizeof t);
+        break;
+      }
+      case 4: {
+        const Range l{Narrow(ints.size()), Narrow(c.IntCount())};
+        for (size_t i = 0; i < c.IntCount(); ++i) ints.push_back(c.IntAt(i));
+        std::memcpy(&r.value, &l, sizeof l);
+        break;
+      }
+      case 5: {
+        const Range l{Narrow(doubles.size()), Narrow(c.DoubleCount())};
+        for (size_t i = 0; i < c.DoubleCount(); ++i) doubles.push_back(c.DoubleAt(i));
+        std::memcpy(&r.value, &l, sizeof l);
+        break;
+      }
+      default:
+        break;
+    }
+    if (c.HasRendering()) {
+      r.rendered = 1;
+      r.rendering = Text(c.Rendering());
+    }
+    cons.push_back(r);
+  }
+  Head HeadOf(const ObjectRec& rec) {
+    Head h;
+    if (rec.hasName) h.name = Text(rec.name);
+    h.index = rec.index;
+    h.fail = Fail(rec.fail);
+    h.cons.begin = Narrow(cons.size());
+    for (const ConstraintRec& c : rec.constraints) Constraint(c);
+    h.cons.count = Narrow(cons.size() - h.cons.begin);
+    return h;
+  }
+  Range List(const RecList& list) {
+    const Range r{Narrow(refs.size()), Narrow(list.size())};
+    for (const ObjectRec* e : list) refs.push_back(SlotOf(e));
+    return r;
+  }
+  // Open addressing at most half full, each name's positions chained in list
+  // order, so the first that passes a filter is found without a walk.
+  NameIdx Index(const RecList& list) {
+    NameIdx idx;
+    if (list.empty()) return idx;
+    size_t size = 8;
+    while (size < list.size() * 2) size <<= 1;
+    idx.slots = Range{Narrow(nameSlots.size()), Narrow(size)};
+    idx.next = Narrow(nameNext.size());
+    nameSlots.resize(nameSlots.size() + size);
+    nameNext.resize(nameNext.size() + list.size());
+    NameSlot* slots = nameSlots.data() + idx.slots.begin;
+    uint32_t* next = nameNext.data() + idx.next;
+    for (size_t pos = list.size(); pos-- > 0;) {
+      const ObjectRec* rec = list[pos];
+      if (!Named(rec)) continue;
+      const uint32_t hash = NameHash(rec->name);
+      for (size_t s = hash & (size - 1);; s = (s + 1) & (size - 1)) {
+        if (slots[s].pos == 0) {
+          slots[s] = NameSlot{Narrow(pos + 1), hash};
+          break;
+        }
+        if (slots[s].hash == hash && list[slots[s].pos - 1]->name == rec->name) {
+          next[pos] = slots[s].pos;
+          slots[s].pos = Narrow(pos + 1);
+          break;
+        }
+      }
+    }
+    return idx;
+  }
+
+  void Config(const ConfigRec& cfg) {
+    FConfig& c = configs.emplace_back();
+    c.h = HeadOf(cfg);
+    c.components = List(cfg.components);
+    c.pins = List(cfg.pins);
+    c.pnets = List(cfg.pnets);
+    c.enets = List(cfg.enets);
+    c.diffPairs = List(cfg.diffPairs);
+    c.enetNames = Index(cfg.enets);
+
+    const DesignRec& d = cfg.design;
+    designs.push_back(FDesign{HeadOf(d), List(d.layers), List(d.classes), List(d.schemes), List(d.noiseRules),
+                              List(d.constVars)});
+    for (const LayerRec& r : cfg.layerStore) layers.push_back(FLayer{HeadOf(r), r.type, r.number, r.metallic});
+    for (const ClassRec& r : cfg.classStore) classes.push_back(FClass{HeadOf(r), SlotOf(r.parent), List(r.children)});
+    for (const SchemeRec& r : cfg.schemeStore) schemes.push_back(FScheme{HeadOf(r), List(r.rules)});
+    for (const RuleRec& r : cfg.ruleStore) rules.push_back(FRule{HeadOf(r), List(r.children), List(r.layerRules)});
+    for (const LayerRuleRec& r : cfg.layerRuleStore)
+      layerRules.push_back(FLayerRule{HeadOf(r), SlotOf(r.layer), r.layerIndex});
+    for (const NoiseRuleRec& r : cfg.noiseRuleStore) noiseRules.push_back(FNoiseRule{HeadOf(r)});
+    for (const ConstVarRec& r : cfg.constVarStore) constVars.push_back(FConstVar{HeadOf(r), r.type, Text(r.value)});
+    for (const CompRec& r : cfg.compStore) {
+      const Head h = HeadOf(r);
+      const Range logical = List(r.logical), pins = List(r.pins);
+      comps.push_back(FComp{h, logical, pins, r.pins.size() >= kIndexedListMin ? Index(r.pins) : NameIdx{}});
+    }
+    for (const LogicalCompRec& r : cfg.logicalCompStore) {
+      FLogicalComp l{HeadOf(r), TextRef{}, Range{}};
+      if (r.hasLabel) l.label = Text(r.label);
+      l.attributes.begin = Narrow(attributes.size());
+      for (const AttributeRec& a : r.attributes) attributes.push_back(FAttribute{Text(a.name), a.type, Text(a.value)});
+      l.attributes.count = Narrow(attributes.size() - l.attributes.begin);
+      logicalComps.push_back(l);
+    }
+    for (const ObjectRec& r : cfg.logicalPinStore) logicalPins.push_back(FLogicalPin{HeadOf(r)});
+    for (const PinRec& r : cfg.pinStore)
+      pins.push_back(FPin{HeadOf(r), r.filterKey, r.type, SlotOf(r.logical), SlotOf(r.parent), SlotOf(r.component),
+                          SlotOf(r.pnet), List(r.children)});
+    for (const PNetRec& r : cfg.pnetStore)
+      pnets.push_back(FPNet{HeadOf(r), r.type, SlotOf(r.enet), List(r.pins), List(r.fromTos)});
+    for (const FromToRec& r : cfg.fromToStore)
+      fromTos.push_back(FFromTo{HeadOf(r), SlotOf(r.from), SlotOf(r.to), SlotOf(r.pnet)});
+    for (const ENetRec& r : cfg.enetStore)
+      enets.push_back(FENet{HeadOf(r), SlotOf(r.cls), SlotOf(r.diffPair), List(r.pnets), List(r.pinPairs)});
+    for (const PinPairRec& r : cfg.pinPairStore)
+      pinPairs.push_back(FPinPair{HeadOf(r), r.filterKey, SlotOf(r.first), SlotOf(r.second), SlotOf(r.enet)});
+    for (const DiffPairRec& r : cfg.diffPairStore)
+      diffPairs.push_back(FDiffPair{HeadOf(r), SlotOf(r.first), SlotOf(r.second)});
+  }
+
+  std::unordered_map<const char*, uint32_t> keyIds_;  // keys are interned: one pointer per text
+};
+
+}  // namespace
+
+bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, std::string& error) {
+  Builder b;
+  try {
+    b.Build(model);
+  } catch (const TooBig&) {
+    error = "the design is too large for 32-bit indices";
+    return false;
+  }
+  uint64_t at = 0;
+  const auto place = [&](Arr a, size_t count) {
+    const uint32_t i = static_cast<uint32_t>(a);
+    layout.offset[i] = at;
+    layout.count[i] = count;
+    at += (count * ElementSize(a) + 7) / 8 * 8;
+  };
+#define HALVEX_ARR_PLACE(type, name) place(Arr::name, b.name.size());
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_PLACE)
+#undef HALVEX_ARR_PLACE
+  bytes.assign(at / 8, 0);
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+#define HALVEX_ARR_COPY(type, name) \
+  if (!b.name.empty())              \
+    std::memcpy(out + layout.offset[static_cast<uint32_t>(Arr::name)], b.name.data(), b.name.size() * sizeof(type));
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_COPY)
+#undef HALVEX_ARR_COPY
+  return true;
+}
+
+bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat& flat, std::string& error) {
+  for (uint32_t i = 0; i < kArrayCount; ++i) {
+    const uint64_t off = layout.offset[i], count = layout.count[i], elem = ElementSize(static_cast<Arr>(i));
+    if (off % 8 != 0 || off > size || count >= kNoIndex || count > (size - off) / elem) {
+      error = "array " + std::to_string(i) + " does not lie in the image";
+      return false;
+    }
+  }
+#define HALVEX_ARR_ATTACH(type, name)                                                              \
+  flat.name.p = reinterpret_cast<const type*>(block + layout.offset[static_cast<uint32_t>(Arr::name)]); \
+  flat.name.n = static_cast<uint32_t>(layout.count[static_cast<uint32_t>(Arr::name)]);
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_ATTACH)
+#undef HALVEX_ARR_ATTACH
+  return true;
+}
+
+bool BuildFlat(const Model& model, Flat& flat, std::string& error) {
+  Layout layout;
+  if (!Flatten(model, flat.own, layout, error)) return false;
+  flat.fail = model.fail;
+  return Attach(reinterpret_cast<const unsigned char*>(flat.own.data()), flat.own.size() * 8, layout, flat, error);
+}
+
+}  // namespace detail
+}  // namespace Halvex

@@ -1,0 +1,56 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "mapping.h"
+
+namespace Halvex {
+namespace detail {
+namespace {
+
+class PosixMapped : public Mapped {
+ public:
+  PosixMapped(void* data, size_t size) : data_(data), size_(size) {}
+  ~PosixMapped() override { munmap(data_, size_); }
+  const unsigned char* Data() const override { return static_cast<const unsigned char*>(data_); }
+  size_t Size() const override { return size_; }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<Mapped> MapFile(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot be opened: " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  std::unique_ptr<Mapped> out;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file";
+  } else if (st.st_size <= 0) {
+    error = path + ": empty";
+  } else {
+    const auto size = static_cast<size_t>(st.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED)
+      error = path + ": cannot be mapped: " + std::strerror(errno);
+    else
+      out = std::make_unique<PosixMapped>(data, size);
+  }
+  ::close(fd);  // the mapping keeps the file
+  return out;
+}
+
+}  // namespace detail
+}  // namespace Halvex
+#endif
