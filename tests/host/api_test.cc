@@ -15,7 +15,8 @@ using host::Api;
 using host::Fixture;
 using host::NewApi;
 
-// Points HALVEX_LOG at a scratch file for one test and reads back its lines.
+// Points HALVEX_LOG at a scratch file for one test and reads back its open
+// lines (not the lines that tell how a database's model was obtained).
 class OpenLog {
  public:
   OpenLog() : path_(dir_.path() + "/open.log") { setenv("HALVEX_LOG", path_.c_str(), 1); }
@@ -23,7 +24,8 @@ class OpenLog {
   std::vector<std::string> Lines() const {
     std::ifstream in(path_);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("OpenHalvex ", 0) == 0) lines.push_back(line);
     return lines;
   }
 

@@ -17,7 +17,7 @@ std::string ReadFile(const std::string& path) {
 
 // A database made from the navigation fixture by the import command.
 std::string ImportFixture(const host::TempDir& dir) {
-  const std::string cmd = std::string("'") + VORN_TOOL_PATH + "' import '" + host::Fixture("navigation.json") +
+  const std::string cmd = std::string("'") + VORN_TOOL_PATH + "' import '" + host::FixtureText("navigation.json") +
                           "' --output '" + dir.path() + "/db' >/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   return dir.path() + "/db/design.db";

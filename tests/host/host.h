@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -49,7 +50,24 @@ inline Api NewApi() {
   return Api(entry != nullptr ? entry() : nullptr);
 }
 
-inline std::string Fixture(const std::string& name) { return std::string(VORN_FIXTURES_DIR) + "/" + name; }
+// A fixture description; where VORN_FIXTURE_IMAGES names a directory holding
+// the fixture imported as NAME/design.db with its image, that directory, so
+// the same test runs against the mapped image.
+inline std::string Fixture(const std::string& name) {
+  const char* images = std::getenv("VORN_FIXTURE_IMAGES");
+  const std::string suffix = ".json";
+  if (images != nullptr && *images != '\0' && name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    const std::string dir = std::string(images) + "/" + name.substr(0, name.size() - suffix.size());
+    if (FILE* f = std::fopen((dir + "/design.vimg").c_str(), "rb")) {
+      std::fclose(f);
+      return dir;
+    }
+  }
+  return std::string(VORN_FIXTURES_DIR) + "/" + name;
+}
+// The fixture description itself, for tests that read or import it.
+inline std::string FixtureText(const std::string& name) { return std::string(VORN_FIXTURES_DIR) + "/" + name; }
 
 // An API object with the fixture open and, when given, a configuration selected.
 inline Api OpenFixture(const std::string& name, const char* snapshot = nullptr, const char* config = nullptr) {

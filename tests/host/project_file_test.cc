@@ -11,7 +11,7 @@ class ProjectFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir.path().empty());
-    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/work/db' && cp '" + host::Fixture("navigation.json") + "' '" +
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/work/db' && cp '" + host::FixtureText("navigation.json") + "' '" +
                            dir.path() + "/work/db/design.json'")
                               .c_str()),
               0);

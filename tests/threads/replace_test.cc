@@ -15,13 +15,13 @@ namespace {
 TEST(ReplacedDesign, EveryOpenGivesOldOrNewWhole) {
   host::TempDir dir;
   const std::string a = reliability::Import(reliability::Example(), dir.path() + "/a") + "/design.db";
-  const std::string b = reliability::Import(host::Fixture("navigation.json"), dir.path() + "/b") + "/design.db";
+  const std::string b = reliability::Import(host::FixtureText("navigation.json"), dir.path() + "/b") + "/design.db";
   const std::string live = dir.path() + "/live";
   ASSERT_EQ(std::system(("mkdir '" + live + "' && cp '" + a + "' '" + live + "/design.db'").c_str()), 0);
 
   // Each walk asks for the configurations of both, so either one walks whole.
   reliability::Configs configs = reliability::ConfigsOf(reliability::Example());
-  for (const auto& c : reliability::ConfigsOf(host::Fixture("navigation.json"))) configs.push_back(c);
+  for (const auto& c : reliability::ConfigsOf(host::FixtureText("navigation.json"))) configs.push_back(c);
   const std::string whole[] = {reliability::Walk(a, configs), reliability::Walk(b, configs)};
   ASSERT_NE(whole[0], whole[1]);
 

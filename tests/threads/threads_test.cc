@@ -59,7 +59,7 @@ TEST_F(ThreadsTest, SameDesignOpenedInEveryThreadWalksAlike) {
 // objects never show another thread's design.
 TEST_F(ThreadsTest, DifferentDesignsInParallelStayApart) {
   const std::string nav = host::Fixture("navigation.json");
-  const Configs navConfigs = reliability::ConfigsOf(nav);
+  const Configs navConfigs = reliability::ConfigsOf(host::FixtureText("navigation.json"));
   struct Job {
     std::string path;
     const Configs* configs;

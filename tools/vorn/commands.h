@@ -19,6 +19,7 @@ using Runner = std::function<int()>;
 using Commands = std::vector<std::pair<CLI::App*, Runner>>;
 
 void AddImportCommand(CLI::App& app, Commands& commands);
+void AddImageCommand(CLI::App& app, Commands& commands);
 void AddSnapshotsCommand(CLI::App& app, Commands& commands);
 void AddDumpCommand(CLI::App& app, Commands& commands);
 void AddGetCommand(CLI::App& app, Commands& commands);

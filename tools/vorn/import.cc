@@ -18,6 +18,7 @@ struct ImportOptions {
   std::string description;
   std::string output;
   bool force = false;
+  bool noImage = false;
   std::string discretes;
 };
 
@@ -51,8 +52,9 @@ bool ImportBoard(const ImportOptions& options, std::string& error) {
 int RunImport(const ImportOptions& options) {
   std::string error;
   const bool ok = EndsWith(options.description, ".kicad_pcb")
-                      ? ImportBoard(options, error)
-                      : Halvex::ImportDescription(options.description, options.output, options.force, error);
+                      ? ImportBoard(options, error) && (!options.noImage || Halvex::RemoveDesignImage(options.output, error))
+                      : Halvex::ImportDescription(options.description, options.output, options.force,
+                                                  !options.noImage, error);
   if (!ok) {
     PrintError(error.empty() ? options.description + ": import failed" : error);
     return kExitFailed;
@@ -74,6 +76,8 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
   sub->add_option("-o,--output", options->output, "The database directory to write DIR/design.db in")
       ->required();
   sub->add_flag("-f,--force", options->force, "Replace an existing DIR/design.db");
+  sub->add_flag("--no-image", options->noImage,
+                "Write no DIR/design.vimg beside the database (the design then opens by reading the database)");
   sub->add_option("--discretes", options->discretes,
                   "For a KiCad board: the DSN_DISCRETES classification by reference prefix, as "
                   "RESISTOR=R,RN;CAPACITOR=C");

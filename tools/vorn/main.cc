@@ -17,6 +17,7 @@ int Run(int argc, char** argv) {
   app.allow_windows_style_options(false);
   Commands commands;
   AddImportCommand(app, commands);
+  AddImageCommand(app, commands);
   AddSnapshotsCommand(app, commands);
   AddDumpCommand(app, commands);
   AddGetCommand(app, commands);
