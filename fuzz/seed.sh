@@ -10,18 +10,19 @@ fi
 VORN=$1 SRC=$2 OUT=$3
 
 rm -rf "$OUT"
-for t in description database project_file value_with_unit text_line kicad_board; do
+for t in description database image project_file value_with_unit text_line kicad_board; do
   mkdir -p "$OUT/$t"
   if [ -d "$SRC/fuzz/seeds/$t" ]; then cp "$SRC/fuzz/seeds/$t/"* "$OUT/$t/" 2>/dev/null || true; fi
 done
 
 # Descriptions: every fixture and the example. Databases: each of them that
-# imports. Lines: the same texts read with several buffer sizes.
+# imports, and its image. Lines: the same texts read with several buffer sizes.
 for f in "$SRC"/tests/fixtures/*.json "$SRC/examples/example.json"; do
   name=$(basename "$f" .json)
   cp "$f" "$OUT/description/$name.json"
   if "$VORN" import "$f" --output "$OUT/tmp_$name" --force >/dev/null 2>&1; then
     cp "$OUT/tmp_$name/design.db" "$OUT/database/$name.db"
+    cp "$OUT/tmp_$name/design.vimg" "$OUT/image/$name.vimg"
   fi
   rm -rf "$OUT/tmp_$name"
 done

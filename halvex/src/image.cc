@@ -194,6 +194,19 @@ bool AttachImage(const unsigned char* data, size_t size, const Stamp& stamp, Fla
   return true;
 }
 
+bool SealImage(unsigned char* data, size_t size, const Stamp& stamp) {
+  Header h;
+  if (size < sizeof h) return false;
+  std::memcpy(&h, data, sizeof h);
+  h.fileSize = size;
+  CopyId(h.id, stamp.id);
+  h.dbSize = stamp.size;
+  h.dbMtime = stamp.mtime;
+  h.sum = SumOf(h);
+  std::memcpy(data, &h, sizeof h);
+  return true;
+}
+
 bool MapImage(const std::string& path, const Stamp& stamp, Flat& flat, std::string& reason) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {

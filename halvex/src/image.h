@@ -38,9 +38,12 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
 // Maps the image at path into flat when it is sound and belongs to the
 // database as stamp describes it; otherwise false with reason.
 bool MapImage(const std::string& path, const Stamp& stamp, Flat& flat, std::string& reason);
-// The same check on bytes in memory (for tests and the fuzz target); the
-// bytes must outlive flat.
+// The same check on bytes in memory; the bytes must outlive flat.
 bool AttachImage(const unsigned char* data, size_t size, const Stamp& stamp, Flat& flat, std::string& reason);
+// Makes the header of the image bytes claim their size and stamp, with a
+// sum to match, as the writer would: the fuzz target's way past the header
+// checks to the arrays. False when data is shorter than a header.
+bool SealImage(unsigned char* data, size_t size, const Stamp& stamp);
 
 }  // namespace detail
 }  // namespace Halvex
