@@ -3,8 +3,10 @@
 // wrappers) and beside the same data read straight from the database file
 // with one prepared SQLite query.
 //
-//   vorn_bench --design FILE [Google Benchmark flags]   timings of one design
-//   vorn_bench --peak MODE --design FILE                 one run, then peak memory
+//   vorn_bench --design FILE [--image DIR] [Google Benchmark flags]   timings of one design
+//   vorn_bench --peak MODE --design FILE [--image DIR]   one run, then peak memory
+// DIR holds the same database as DIR/design.db with its image beside it: the
+// library's "image" variant opens that.
 //   vorn_bench --kicad DIR                               the KiCad peer's reads
 //   vorn_bench --table DIR                               the Markdown table of a run
 #include <dlfcn.h>
@@ -36,6 +38,7 @@ using namespace Halvex::detail;
 using Json = nlohmann::json;
 
 std::string g_design;
+std::string g_image;  // a directory with the design's image
 uint64_t g_sink = 0;  // keeps the reads from being optimised away
 
 // --- The library, loaded as a host loads it ---------------------------------
@@ -66,6 +69,11 @@ iGetVORNDataAPI* OpenLibrary(const std::string& path) {
 // The design, opened once for the benchmarks that read it.
 iGetVORNDataAPI* Library() {
   static iGetVORNDataAPI* api = OpenLibrary(g_design);
+  return api;
+}
+// The same through its image.
+iGetVORNDataAPI* Image() {
+  static iGetVORNDataAPI* api = OpenLibrary(g_image);
   return api;
 }
 
@@ -157,8 +165,8 @@ const R& As(const ObjectRec* rec) {
 
 struct Db {
   sqlite3* db = nullptr;
-  explicit Db(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  explicit Db(const std::string& path, int flags = 0) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr) != SQLITE_OK) {
       std::fprintf(stderr, "vorn_bench: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
       std::exit(1);
     }
@@ -460,9 +468,10 @@ size_t WalkSqlite(const std::string& path) {
 // --- Opening -------------------------------------------------------------------------
 
 // Every row of every table, each column fetched once: what reading the file
-// costs at the least.
-size_t EveryRow(const std::string& path) {
-  Db db(path);
+// costs at the least; lock-free with SQLITE_OPEN_NOMUTEX, as one connection
+// on one thread may be.
+size_t EveryRow(const std::string& path, int flags = 0) {
+  Db db(path, flags);
   std::vector<std::string> tables;
   {
     Stmt st(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
@@ -501,9 +510,14 @@ void BM_OpenRows(benchmark::State& state) {
   Count(state, g_rows);
 }
 
-void BM_OpenLibrary(benchmark::State& state) {
+void BM_OpenRowsFree(benchmark::State& state) {
+  for (auto _ : state) g_rows = EveryRow(g_design, SQLITE_OPEN_NOMUTEX);
+  Count(state, g_rows);
+}
+
+void OpenAndClose(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
-    iGetVORNDataAPI* api = OpenLibrary(g_design);
+    iGetVORNDataAPI* api = OpenLibrary(path);
     state.PauseTiming();
     api->CloseDesign();
     state.ResumeTiming();
@@ -511,13 +525,16 @@ void BM_OpenLibrary(benchmark::State& state) {
   if (g_rows == 0) g_rows = EveryRow(g_design);
   Count(state, g_rows);
 }
+void BM_OpenLibrary(benchmark::State& state) { OpenAndClose(state, g_design); }
+void BM_OpenImage(benchmark::State& state) { OpenAndClose(state, g_image); }
 
-void BM_TypicalLibrary(benchmark::State& state) {
-  iGetVORNDataAPI* api = Library();
+void Typical(benchmark::State& state, iGetVORNDataAPI* api) {
   size_t objects = 0;
   for (auto _ : state) objects = TypicalLibrary(api);
   Count(state, objects);
 }
+void BM_TypicalLibrary(benchmark::State& state) { Typical(state, Library()); }
+void BM_TypicalImage(benchmark::State& state) { Typical(state, Image()); }
 
 void BM_TypicalFloor(benchmark::State& state) {
   const Floor& f = TheFloor();
@@ -532,12 +549,13 @@ void BM_TypicalSqlite(benchmark::State& state) {
   Count(state, objects);
 }
 
-void BM_WalkLibrary(benchmark::State& state) {
-  iGetVORNDataAPI* api = Library();
+void Walk(benchmark::State& state, iGetVORNDataAPI* api) {
   size_t objects = 0;
   for (auto _ : state) objects = WalkLibrary(api);
   Count(state, objects);
 }
+void BM_WalkLibrary(benchmark::State& state) { Walk(state, Library()); }
+void BM_WalkImage(benchmark::State& state) { Walk(state, Image()); }
 
 void BM_WalkFloor(benchmark::State& state) {
   const Floor& f = TheFloor();
@@ -552,8 +570,7 @@ void BM_WalkSqlite(benchmark::State& state) {
   Count(state, objects);
 }
 
-void BM_FindLibrary(benchmark::State& state) {
-  iGetVORNDataAPI* api = Library();
+void Find(benchmark::State& state, iGetVORNDataAPI* api) {
   const std::vector<std::string>& names = TheFloor().names;
   for (auto _ : state) {
     for (const std::string& name : names) {
@@ -564,6 +581,8 @@ void BM_FindLibrary(benchmark::State& state) {
   }
   Count(state, names.size());
 }
+void BM_FindLibrary(benchmark::State& state) { Find(state, Library()); }
+void BM_FindImage(benchmark::State& state) { Find(state, Image()); }
 
 void BM_FindFloor(benchmark::State& state) {
   const Floor& f = TheFloor();
@@ -600,15 +619,21 @@ void Register() {
   const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
+  const bool image = !g_image.empty();
   add("open/rows", BM_OpenRows);
+  add("open/rowsfree", BM_OpenRowsFree);
   add("open/library", BM_OpenLibrary);
+  if (image) add("open/image", BM_OpenImage);
   add("typical/library", BM_TypicalLibrary);
+  if (image) add("typical/image", BM_TypicalImage);
   add("typical/floor", BM_TypicalFloor);
   add("typical/sqlite", BM_TypicalSqlite);
   add("walk/library", BM_WalkLibrary);
+  if (image) add("walk/image", BM_WalkImage);
   add("walk/floor", BM_WalkFloor);
   add("walk/sqlite", BM_WalkSqlite);
   add("find/library", BM_FindLibrary);
+  if (image) add("find/image", BM_FindImage);
   add("find/floor", BM_FindFloor);
   add("find/sqlite", BM_FindSqlite);
 }
@@ -619,6 +644,29 @@ long PeakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// A figure of /proc/self/status in KiB (VmHWM, VmRSS, RssAnon); 0 when absent.
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  const std::string want = std::string(field) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, want.size(), want) == 0) return std::atol(line.c_str() + want.size());
+  return 0;
+}
+
+// Peak and private memory after open and select, then after the typical
+// request and a full walk.
+Json Measure(const std::string& path) {
+  iGetVORNDataAPI* api = OpenLibrary(path);
+  Json out = {{"open_hwm_kb", StatusKb("VmHWM")}, {"open_anon_kb", StatusKb("RssAnon")}};
+  TypicalLibrary(api);
+  WalkLibrary(api);
+  out["walk_hwm_kb"] = StatusKb("VmHWM");
+  out["walk_anon_kb"] = StatusKb("RssAnon");
+  out["walk_rss_kb"] = StatusKb("VmRSS");
+  api->CloseDesign();
+  return out;
 }
 
 int Peak(const std::string& mode) {
@@ -635,10 +683,13 @@ int Peak(const std::string& mode) {
     objects = static_cast<size_t>(sqlite3_column_int64(st.st, 1));
   }
   const long before = PeakKb();
+  Json measured = Json::object();
   if (mode == "library") {
-    iGetVORNDataAPI* api = OpenLibrary(g_design);
-    TypicalLibrary(api);
-    api->CloseDesign();
+    measured = Measure(g_design);
+  } else if (mode == "image") {
+    measured = Measure(g_image);
+    std::ifstream image(g_image + "/design.vimg", std::ios::binary | std::ios::ate);
+    measured["image_bytes"] = static_cast<double>(image.tellg());
   } else if (mode == "floor") {
     TypicalFloor(TheFloor());
   } else if (mode == "sqlite") {
@@ -648,6 +699,7 @@ int Peak(const std::string& mode) {
     return 2;
   }
   Json out = {{"mode", mode}, {"peak_kb", PeakKb()}, {"start_kb", before}, {"pins", pins}, {"objects", objects}};
+  out.update(measured);
   std::printf("%s\n", out.dump().c_str());
   return 0;
 }
@@ -702,167 +754,9 @@ int KiCad(const std::string& dir) {
   return 0;
 }
 
-// --- The table ---------------------------------------------------------------------
-
-Json ReadJson(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return Json();
-  try {
-    return Json::parse(in);
-  } catch (const std::exception&) {
-    return Json();
-  }
-}
-
-std::string Fixed(double v, int digits) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  return buf;
-}
-
-std::string Ms(double ms) { return ms >= 100 ? Fixed(ms, 0) : ms >= 10 ? Fixed(ms, 1) : Fixed(ms, 2); }
-
-std::string Mib(double kb) { return Fixed(kb / 1024.0, 1); }
-
-struct Figure {
-  double ms = 0;
-  double objects = 0;
-};
-
-int Table(const std::string& dir) {
-  const Json sizes = ReadJson(dir + "/sizes.json");
-  if (!sizes.is_array() || sizes.empty()) {
-    std::fprintf(stderr, "vorn_bench: no sizes.json in %s\n", dir.c_str());
-    return 1;
-  }
-  // size -> benchmark name -> figure
-  std::map<long, std::map<std::string, Figure>> figures;
-  std::map<long, std::map<std::string, Json>> peaks;
-  for (const Json& s : sizes) {
-    const long n = s.get<long>();
-    const Json run = ReadJson(dir + "/bench_" + std::to_string(n) + ".json");
-    for (const Json& b : run.value("benchmarks", Json::array())) {
-      Figure f;
-      const double scale = b.value("scale", 1.0);
-      f.ms = b.value("real_time", 0.0) * scale;
-      f.objects = b.value("objects", 0.0);
-      // "task/variant", without the suffixes the run adds.
-      std::string name = b.value("run_name", b.value("name", ""));
-      const size_t slash = name.find('/');
-      if (slash != std::string::npos) name = name.substr(0, name.find('/', slash + 1));
-      figures[n][name] = f;
-    }
-    for (const char* mode : {"library", "floor", "sqlite"})
-      peaks[n][mode] = ReadJson(dir + "/peak_" + std::to_string(n) + "_" + mode + ".json");
-  }
-  const long smallest = sizes.front().get<long>(), largest = sizes.back().get<long>();
-  const auto nsPer = [](const Figure& f) { return f.objects > 0 ? f.ms * 1e6 / f.objects : 0.0; };
-
-  struct Task {
-    const char* key;
-    const char* title;
-    const char* floor;
-    const char* sqlite;
-  } const tasks[] = {
-      {"open", "open and select", "rows", nullptr},
-      {"typical", "typical request", "floor", "sqlite"},
-      {"walk", "full walk", "floor", "sqlite"},
-      {"find", "FindENet, every net", "floor", "sqlite"},
-  };
-  std::printf("| task | components | objects | library ms | floor ms | SQLite ms | library / floor | SQLite / floor "
-              "| library ns/object | floor ns/object |\n");
-  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
-  for (const Task& t : tasks) {
-    for (const Json& s : sizes) {
-      const long n = s.get<long>();
-      auto& fig = figures[n];
-      const Figure lib = fig[std::string(t.key) + "/library"];
-      const Figure flo = fig[std::string(t.key) + "/" + t.floor];
-      const bool hasSql = t.sqlite != nullptr && fig.count(std::string(t.key) + "/" + t.sqlite);
-      const Figure sql = hasSql ? fig[std::string(t.key) + "/" + t.sqlite] : Figure();
-      const std::string sqlMs = hasSql ? (std::string(t.key) == "find" ? "~" : "") + Ms(sql.ms) : "—";
-      std::printf("| %s | %ld | %.0f | %s | %s | %s | %s | %s | %s | %s |\n", t.title, n, lib.objects, Ms(lib.ms).c_str(),
-                  Ms(flo.ms).c_str(), sqlMs.c_str(), flo.ms > 0 ? Fixed(lib.ms / flo.ms, 2).c_str() : "—",
-                  hasSql && flo.ms > 0 ? Fixed(sql.ms / flo.ms, 2).c_str() : "—", Fixed(nsPer(lib), 1).c_str(),
-                  Fixed(nsPer(flo), 1).c_str());
-    }
-  }
-  std::printf("\nOpen and select: the floor is every row of the file read once with SQLite. FindENet through "
-              "SQLite (~): the file has no index on names, so each lookup scans the table; 200 lookups are timed "
-              "and scaled to every net. SQLite times include opening the file. Objects: rows for open and select, "
-              "else the objects and constraints visited.\n");
-  std::printf("\nPeak resident memory, one process per size and variant (open, select, the typical request):\n");
-  std::printf("\n| components | pins | objects | library peak MiB | library B/pin | floor peak MiB | floor B/pin "
-              "| SQLite peak MiB |\n");
-  std::printf("|--:|--:|--:|--:|--:|--:|--:|--:|\n");
-  for (const Json& s : sizes) {
-    const long n = s.get<long>();
-    const Json& lib = peaks[n]["library"];
-    const Json& flo = peaks[n]["floor"];
-    const Json& sql = peaks[n]["sqlite"];
-    const double pins = lib.value("pins", 0.0);
-    std::printf("| %ld | %.0f | %.0f | %s | %s | %s | %s | %s |\n", n, pins, lib.value("objects", 0.0),
-                Mib(lib.value("peak_kb", 0.0)).c_str(), pins > 0 ? Fixed(lib.value("peak_kb", 0.0) * 1024 / pins, 0).c_str() : "—",
-                Mib(flo.value("peak_kb", 0.0)).c_str(), pins > 0 ? Fixed(flo.value("peak_kb", 0.0) * 1024 / pins, 0).c_str() : "—",
-                Mib(sql.value("peak_kb", 0.0)).c_str());
-  }
-  // Linear growth keeps the cost of one object the same at every size.
-  std::printf("\nGrowth from %ld to %ld components (per object; 1.00 is linear):\n\n", smallest, largest);
-  std::printf("| figure | library | floor | SQLite |\n|---|--:|--:|--:|\n");
-  for (const Task& t : tasks) {
-    const auto growth = [&](const char* variant) -> std::string {
-      if (variant == nullptr) return "—";
-      const std::string name = std::string(t.key) + "/" + variant;
-      if (!figures[smallest].count(name) || !figures[largest].count(name)) return "—";
-      const double a = nsPer(figures[smallest][name]), b = nsPer(figures[largest][name]);
-      return a > 0 ? Fixed(b / a, 2) : "—";
-    };
-    std::printf("| %s, time per object | %s | %s | %s |\n", t.title, growth("library").c_str(), growth(t.floor).c_str(),
-                growth(t.sqlite).c_str());
-  }
-  const auto perPin = [&](long n, const char* mode) {
-    const Json& p = peaks[n][mode];
-    const double pins = p.value("pins", 0.0);
-    return pins > 0 ? p.value("peak_kb", 0.0) / pins : 0.0;
-  };
-  for (const char* mode : {"library", "floor"}) {
-    const double a = perPin(smallest, mode), b = perPin(largest, mode);
-    std::printf("| peak memory per pin, %s | %s | | |\n", mode, a > 0 ? Fixed(b / a, 2).c_str() : "—");
-  }
-
-  // The targets, on the largest design.
-  auto& big = figures[largest];
-  const auto ratio = [&](const char* a, const char* b) {
-    return big[b].ms > 0 ? big[a].ms / big[b].ms : 0.0;
-  };
-  const double bytesPerPin = perPin(largest, "library") * 1024;
-  std::printf("\nTargets on %ld components:\n\n| target | measured | met |\n|---|--:|:-:|\n", largest);
-  const auto row = [](const char* what, double v, bool met) {
-    std::printf("| %s | %s | %s |\n", what, Fixed(v, 2).c_str(), met ? "yes" : "**no**");
-  };
-  row("typical request / floor ≤ 3", ratio("typical/library", "typical/floor"),
-      ratio("typical/library", "typical/floor") <= 3);
-  row("typical request / SQLite query < 1", ratio("typical/library", "typical/sqlite"),
-      ratio("typical/library", "typical/sqlite") < 1);
-  row("full walk / floor ≤ 4", ratio("walk/library", "walk/floor"), ratio("walk/library", "walk/floor") <= 4);
-  row("open and select / every row read once ≤ 2", ratio("open/library", "open/rows"),
-      ratio("open/library", "open/rows") <= 2);
-  row("peak bytes per pin < 300", bytesPerPin, bytesPerPin < 300);
-
-  const Json kicad = ReadJson(dir + "/kicad.json");
-  std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "
-              "footprint with its value):\n\n");
-  if (kicad.is_object() && kicad.contains("pcbnew_ms")) {
-    std::printf("| pcbnew load + read ms | vorn import ms | library open ms | library read ms |\n|--:|--:|--:|--:|\n");
-    std::printf("| %s | %s | %s | %s |\n", Ms(kicad.value("pcbnew_ms", 0.0)).c_str(), Ms(kicad.value("import_ms", 0.0)).c_str(),
-                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str());
-  } else {
-    std::printf("not available: %s\n", kicad.is_object() ? kicad.value("why", "unknown").c_str() : "not run");
-  }
-  return 0;
-}
-
 }  // namespace
+
+int Table(const std::string& dir);  // table.cc
 
 int main(int argc, char** argv) {
   std::string peak, table, kicad;
@@ -874,6 +768,8 @@ int main(int argc, char** argv) {
     };
     if (arg == "--design")
       value(g_design);
+    else if (arg == "--image")
+      value(g_image);
     else if (arg == "--peak")
       value(peak);
     else if (arg == "--table")
@@ -886,7 +782,9 @@ int main(int argc, char** argv) {
   if (!table.empty()) return Table(table);
   if (!kicad.empty()) return KiCad(kicad);
   if (g_design.empty()) {
-    std::fprintf(stderr, "usage: vorn_bench --design FILE [--peak library|floor|sqlite] | --table DIR | --kicad DIR\n");
+    std::fprintf(stderr,
+                 "usage: vorn_bench --design FILE [--image DIR] [--peak library|image|floor|sqlite] | --table DIR | "
+                 "--kicad DIR\n");
     return 2;
   }
   if (!peak.empty()) return Peak(peak);

@@ -47,11 +47,18 @@ for n in $sizes; do
     "$bin/vorn_generate" --components "$n" --output "$design.part" >&2
     mv "$design.part" "$design"
   fi
+  # The same database, linked into a directory of its own with its image
+  # beside it; the file itself keeps none, so it opens by reading it.
+  images=$work/image_$n
+  rm -rf "$images" && mkdir -p "$images"
+  ln "$design" "$images/design.db" 2>/dev/null || cp -p "$design" "$images/design.db"
+  echo "writing the image of $n components" >&2
+  "$bin/vorn" image "$images" >&2
   echo "timing $n components" >&2
-  "$bin/vorn_bench" --design "$design" --benchmark_format=console \
+  "$bin/vorn_bench" --design "$design" --image "$images" --benchmark_format=console \
     --benchmark_out="$out/bench_$n.json" --benchmark_out_format=json >&2
-  for mode in library floor sqlite; do
-    "$bin/vorn_bench" --peak "$mode" --design "$design" >"$out/peak_${n}_$mode.json"
+  for mode in library image floor sqlite; do
+    "$bin/vorn_bench" --peak "$mode" --design "$design" --image "$images" >"$out/peak_${n}_$mode.json"
   done
   list="$list${list:+,}$n"
 done

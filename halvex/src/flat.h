@@ -69,16 +69,24 @@ struct FFromTo { Head h; uint32_t from, to, pnet; };
 struct FENet { Head h; uint32_t cls, diffPair; Range pnets, pinPairs; };
 struct FPinPair { Head h; int32_t type; uint32_t first, second, enet; };
 struct FDiffPair { Head h; uint32_t first, second; };
-// One constraint value: value holds an int32, a double, a TextRef, or a
-// Range of Flat::ints / Flat::doubles, as code says.
+// One constraint value in 16 bytes: value holds an int32, a double, a
+// TextRef, or a Range of Flat::ints / Flat::doubles, as code says. What few
+// constraints have (a fail list, a rendering, a key number past 16 bits) is
+// in Flat::consExtras, flagged here.
 struct FCons {
-  uint32_t key;     // of Flat::keys
-  uint32_t index;
-  uint32_t fail;    // as Head::fail
+  uint16_t key;    // of Flat::keys, unless kConsWideKey
   uint8_t code;
-  uint8_t rendered; // 1: rendering holds the text GetValueByString answers
-  uint16_t unused;
-  uint64_t value;
+  uint8_t flags;
+  uint32_t index;
+  uint32_t value[2];
+};
+constexpr uint8_t kConsRendered = 1;  // the extra's rendering is what GetValueByString answers
+constexpr uint8_t kConsFail = 2;      // the extra's fail list applies
+constexpr uint8_t kConsWideKey = 4;   // the extra holds the key number
+struct FConsExtra {
+  uint32_t cons;  // the constraint's position; the array is sorted by it
+  uint32_t key;
+  uint64_t fail;
   TextRef rendering;
 };
 
@@ -86,7 +94,8 @@ struct FCons {
 // format version.
 #define HALVEX_FLAT_ARRAYS(X)                                                                          \
   X(char, text) X(TextRef, keys) X(TextRef, texts) X(uint32_t, refs) X(NameSlot, nameSlots)           \
-  X(uint32_t, nameNext) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(FCons, cons)          \
+  X(uint32_t, nameNext) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(FCons, cons)           \
+  X(FConsExtra, consExtras)          \
   X(FSnapshot, snapshots) X(FConfig, configs) X(FDesign, designs) X(FLayer, layers) X(FClass, classes) \
   X(FScheme, schemes) X(FRule, rules) X(FLayerRule, layerRules) X(FNoiseRule, noiseRules)              \
   X(FConstVar, constVars) X(FComp, comps) X(FLogicalComp, logicalComps) X(FAttribute, attributes)      \
@@ -141,6 +150,11 @@ struct Flat {
     const uint64_t* f = slot != 0 ? fails.At(slot - 1) : nullptr;
     return f != nullptr ? *f : 0;
   }
+  // The extra of the constraint at position i; null when it has none.
+  const FConsExtra* ExtraOf(uint32_t i) const;
+  uint64_t ConsFail(uint32_t i) const;
+  // The key of the constraint at position i; false when it names none.
+  bool ConsKey(uint32_t i, std::string_view& key) const;
 };
 
 // The 32-bit hash a name slot keeps (FNV-1a).

@@ -54,9 +54,41 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index) {
   }
 }
 
+const FConsExtra* Flat::ExtraOf(uint32_t i) const {
+  if (cons.At(i) == nullptr || cons.p[i].flags == 0) return nullptr;
+  uint32_t lo = 0, hi = consExtras.n;  // sorted by position: a binary search
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (consExtras.p[mid].cons < i)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < consExtras.n && consExtras.p[lo].cons == i ? consExtras.p + lo : nullptr;
+}
+
+uint64_t Flat::ConsFail(uint32_t i) const {
+  if (cons.At(i) == nullptr || (cons.p[i].flags & kConsFail) == 0) return 0;
+  const FConsExtra* e = ExtraOf(i);
+  return e != nullptr ? e->fail : ~uint64_t{0};  // flagged but missing: nothing answers
+}
+
+bool Flat::ConsKey(uint32_t i, std::string_view& key) const {
+  const FCons* c = cons.At(i);
+  if (c == nullptr) return false;
+  uint32_t number = c->key;
+  if ((c->flags & kConsWideKey) != 0) {
+    const FConsExtra* e = ExtraOf(i);
+    if (e == nullptr) return false;
+    number = e->key;
+  }
+  const TextRef* k = keys.At(number);
+  return k != nullptr && Text(*k, key);
+}
+
 bool ConsView::Valid() const {
   std::string_view text;
-  if (c_.rendered != 0 && !m_.Text(c_.rendering, text)) return false;
+  if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
   switch (code) {
     case 3: return m_.Text(TextOf(), text);
     case 4: return m_.ints.Holds(List());
@@ -73,7 +105,7 @@ std::string_view ConsView::Text() const {
 
 std::string_view ConsView::Rendering() const {
   std::string_view text;
-  if (c_.rendered != 0) m_.Text(c_.rendering, text);
+  if (HasRendering() && extra_ != nullptr) m_.Text(extra_->rendering, text);
   return text;
 }
 

@@ -47,44 +47,36 @@ HALVEX_TRAITS(FCons, cons, Constraint)
 // or kind names no object kind (constraints have no Head).
 const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
 
-// A constraint record with the arrays its value lies in, read as
-// ConstraintRec reads (constraint_value.h). Valid() tells whether every
-// range of it lies in its array.
+// The constraint at a position of Flat::cons (which must be in range) with
+// the arrays its value lies in, read as ConstraintRec reads
+// (constraint_value.h). Valid() tells whether every range of it lies in its
+// array.
 class ConsView {
  public:
-  ConsView(const Flat& m, const FCons& c) : m_(m), c_(c), code(c.code) {}
+  ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.code) {}
   bool Valid() const;
-  int32_t IntValue() const {
-    int32_t v;
-    std::memcpy(&v, &c_.value, sizeof v);
-    return code == 1 ? v : 0;
-  }
-  double DoubleValue() const {
-    double v;
-    std::memcpy(&v, &c_.value, sizeof v);
-    return code == 2 ? v : 0.0;
-  }
+  int32_t IntValue() const { return code == 1 ? Value<int32_t>() : 0; }
+  double DoubleValue() const { return code == 2 ? Value<double>() : 0.0; }
   std::string_view Text() const;
   size_t IntCount() const { return code == 4 ? List().count : 0; }
   int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
   size_t DoubleCount() const { return code == 5 ? List().count : 0; }
   double DoubleAt(size_t i) const { return m_.doubles.p[List().begin + i]; }
-  bool HasRendering() const { return c_.rendered != 0; }
+  bool HasRendering() const { return (c_.flags & kConsRendered) != 0; }
   std::string_view Rendering() const;
 
  private:
-  Range List() const {
-    Range r;
-    std::memcpy(&r, &c_.value, sizeof r);
-    return r;
+  template <class V>
+  V Value() const {
+    V v;
+    std::memcpy(&v, c_.value, sizeof v);
+    return v;
   }
-  TextRef TextOf() const {
-    TextRef t;
-    std::memcpy(&t, &c_.value, sizeof t);
-    return t;
-  }
+  Range List() const { return Value<Range>(); }
+  TextRef TextOf() const { return Value<TextRef>(); }
   const Flat& m_;
   const FCons& c_;
+  const FConsExtra* extra_;
 
  public:
   const uint8_t code;

@@ -82,11 +82,16 @@ class Builder {
     }
   }
 
+  // Texts repeat (pin names, constraint values): each is stored once. Every
+  // text comes from the model being laid out.
   TextRef Text(std::string_view s) {
+    const auto found = texts_.find(s);
+    if (found != texts_.end()) return found->second;
     TextRef t{Narrow(text.size()), Narrow(s.size())};
     text.insert(text.end(), s.begin(), s.end());
     text.push_back('\0');  // a reader may hand the text on as a C string
     Narrow(text.size());
+    texts_.emplace(s, t);
     return t;
   }
   uint32_t Key(const ConstraintRec& c) {
@@ -102,47 +107,41 @@ class Builder {
     fails.push_back(mask);
     return Narrow(fails.size());
   }
+  template <class V>
+  static void Put(FCons& r, const V& v) {
+    static_assert(sizeof v <= sizeof r.value, "a value fits its record");
+    std::memcpy(r.value, &v, sizeof v);
+  }
   void Constraint(const ConstraintRec& c) {
     FCons r{};
-    r.key = Key(c);
+    FConsExtra extra{Narrow(cons.size()), Key(c), c.Fail(), TextRef{}};
+    r.key = static_cast<uint16_t>(extra.key);
     r.index = c.index;
-    r.fail = Fail(c.Fail());
     r.code = c.code;
+    if (extra.key > 0xFFFF) r.flags |= kConsWideKey;
+    if (extra.fail != 0) r.flags |= kConsFail;
     switch (c.code) {
-      case 1: {
-        const int32_t v = c.IntValue();
-        std::memcpy(&r.value, &v, sizeof v);
-        break;
-      }
-      case 2: {
-        const double v = c.DoubleValue();
-        std::memcpy(&r.value, &v, sizeof v);
-        break;
-      }
-      case 3: {
-        const TextRef t = Text(c.Text());
-        std::memcpy(&r.value, &t, sizeof t);
-        break;
-      }
+      case 1: Put(r, c.IntValue()); break;
+      case 2: Put(r, c.DoubleValue()); break;
+      case 3: Put(r, Text(c.Text())); break;
       case 4: {
-        const Range l{Narrow(ints.size()), Narrow(c.IntCount())};
+        Put(r, Range{Narrow(ints.size()), Narrow(c.IntCount())});
         for (size_t i = 0; i < c.IntCount(); ++i) ints.push_back(c.IntAt(i));
-        std::memcpy(&r.value, &l, sizeof l);
         break;
       }
       case 5: {
-        const Range l{Narrow(doubles.size()), Narrow(c.DoubleCount())};
+        Put(r, Range{Narrow(doubles.size()), Narrow(c.DoubleCount())});
         for (size_t i = 0; i < c.DoubleCount(); ++i) doubles.push_back(c.DoubleAt(i));
-        std::memcpy(&r.value, &l, sizeof l);
         break;
       }
       default:
         break;
     }
     if (c.HasRendering()) {
-      r.rendered = 1;
-      r.rendering = Text(c.Rendering());
+      r.flags |= kConsRendered;
+      extra.rendering = Text(c.Rendering());
     }
+    if (r.flags != 0) consExtras.push_back(extra);  // in position order: sorted
     cons.push_back(r);
   }
   Head HeadOf(const ObjectRec& rec) {
@@ -160,13 +159,13 @@ class Builder {
     for (const ObjectRec* e : list) refs.push_back(SlotOf(e));
     return r;
   }
-  // Open addressing at most half full, each name's positions chained in list
-  // order, so the first that passes a filter is found without a walk.
+  // Open addressing at most two thirds full, each name's positions chained
+  // in list order, so the first that passes a filter is found without a walk.
   NameIdx Index(const RecList& list) {
     NameIdx idx;
     if (list.empty()) return idx;
     size_t size = 8;
-    while (size < list.size() * 2) size <<= 1;
+    while (size * 2 < list.size() * 3) size <<= 1;
     idx.slots = Range{Narrow(nameSlots.size()), Narrow(size)};
     idx.next = Narrow(nameNext.size());
     nameSlots.resize(nameSlots.size() + size);
@@ -243,6 +242,7 @@ class Builder {
   }
 
   std::unordered_map<const char*, uint32_t> keyIds_;  // keys are interned: one pointer per text
+  std::unordered_map<std::string_view, TextRef> texts_;  // views of the model's own texts, which stay put
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr uint64_t kAll = ~uint64_t{0};
 template <class R>
 bool Fails(const Flat& m, const R& r, Op op) {
   if constexpr (std::is_same_v<R, FCons>) {
-    return (m.FailOf(r.fail) & OpBit(op)) != 0;
+    return (m.ConsFail(static_cast<uint32_t>(&r - m.cons.p)) & OpBit(op)) != 0;
   } else {
     return (m.FailOf(r.h.fail) & OpBit(op)) != 0;
   }
@@ -99,8 +99,7 @@ Result IObject::GetName(String& name) const {
   if (!Allows(model_, kind_, index_, Op::GetName)) return false;
   std::string_view text;
   if (kind_ == static_cast<uint8_t>(Kind::Constraint)) {
-    const TextRef* key = model_->keys.At(model_->cons.p[index_].key);
-    if (key == nullptr || !model_->Text(*key, text)) return false;
+    if (!model_->ConsKey(index_, text)) return false;
   } else if (!model_->Text(HeadOf(*model_, kind_, index_)->name, text)) {
     return false;
   }
@@ -116,9 +115,8 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
   if (!model_->cons.Holds(cons)) return false;
   const std::string_view wanted(key);
   for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
-    const TextRef* k = model_->keys.At(model_->cons.p[i].key);
     std::string_view text;
-    if (k != nullptr && model_->Text(*k, text) && text == wanted) return Fill<FCons>(*model_, constraint, i);
+    if (model_->ConsKey(i, text) && text == wanted) return Fill<FCons>(*model_, constraint, i);
   }
   return false;
 }
@@ -129,7 +127,7 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
 
 Result IVornConstraint::GetValue(ConstraintData& data) const {
   HALVEX_REC(FCons, GetValue);
-  const ConsView view(*m, *r);
+  const ConsView view(*m, index_);
   if (!view.Valid()) return false;
   FillValueOf(view, data);
   return true;
@@ -137,7 +135,7 @@ Result IVornConstraint::GetValue(ConstraintData& data) const {
 
 Result IVornConstraint::GetValueByString(String& text, EConstraintType& type) const {
   HALVEX_REC(FCons, GetValueByString);
-  const ConsView view(*m, *r);
+  const ConsView view(*m, index_);
   if (!view.Valid()) return false;
   text.str() = RenderValueOf(view);
   type = static_cast<EConstraintType>(r->code);

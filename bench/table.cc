@@ -1,0 +1,206 @@
+// vorn_bench --table DIR: the Markdown table of one run of bench/run.sh, with
+// the targets and whether each is met.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return Json();
+  try {
+    return Json::parse(in);
+  } catch (const std::exception&) {
+    return Json();
+  }
+}
+
+std::string Fixed(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+std::string Ms(double ms) { return ms >= 100 ? Fixed(ms, 0) : ms >= 10 ? Fixed(ms, 1) : Fixed(ms, 2); }
+
+std::string Mib(double kb) { return Fixed(kb / 1024.0, 1); }
+
+struct Figure {
+  double ms = 0;
+  double objects = 0;
+};
+
+}  // namespace
+
+int Table(const std::string& dir) {
+  const Json sizes = ReadJson(dir + "/sizes.json");
+  if (!sizes.is_array() || sizes.empty()) {
+    std::fprintf(stderr, "vorn_bench: no sizes.json in %s\n", dir.c_str());
+    return 1;
+  }
+  // size -> benchmark name -> figure
+  std::map<long, std::map<std::string, Figure>> figures;
+  std::map<long, std::map<std::string, Json>> peaks;
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const Json run = ReadJson(dir + "/bench_" + std::to_string(n) + ".json");
+    for (const Json& b : run.value("benchmarks", Json::array())) {
+      Figure f;
+      const double scale = b.value("scale", 1.0);
+      f.ms = b.value("real_time", 0.0) * scale;
+      f.objects = b.value("objects", 0.0);
+      // "task/variant", without the suffixes the run adds.
+      std::string name = b.value("run_name", b.value("name", ""));
+      const size_t slash = name.find('/');
+      if (slash != std::string::npos) name = name.substr(0, name.find('/', slash + 1));
+      figures[n][name] = f;
+    }
+    for (const char* mode : {"library", "image", "floor", "sqlite"})
+      peaks[n][mode] = ReadJson(dir + "/peak_" + std::to_string(n) + "_" + mode + ".json");
+  }
+  const long smallest = sizes.front().get<long>(), largest = sizes.back().get<long>();
+  const auto nsPer = [](const Figure& f) { return f.objects > 0 ? f.ms * 1e6 / f.objects : 0.0; };
+
+  // Each task through the library, built from the database ("library") and
+  // mapped from the image ("image"), beside its floor. Open and select: the
+  // floor is every value of the file read once without SQLite's mutex; the
+  // SQLite column has the same read with the mutex.
+  struct Task {
+    const char* key;
+    const char* variant;
+    const char* title;
+    const char* floor;
+    const char* sqlite;
+  } const tasks[] = {
+      {"open", "library", "open and select", "rowsfree", "rows"},
+      {"open", "image", "open and select, image", "rowsfree", "rows"},
+      {"typical", "library", "typical request", "floor", "sqlite"},
+      {"typical", "image", "typical request, image", "floor", "sqlite"},
+      {"walk", "library", "full walk", "floor", "sqlite"},
+      {"walk", "image", "full walk, image", "floor", "sqlite"},
+      {"find", "library", "FindENet, every net", "floor", "sqlite"},
+      {"find", "image", "FindENet, every net, image", "floor", "sqlite"},
+  };
+  const auto name = [](const Task& t, const char* variant) { return std::string(t.key) + "/" + variant; };
+  std::printf("| task | components | objects | library ms | floor ms | SQLite ms | library / floor | SQLite / floor "
+              "| library ns/object | floor ns/object |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+  for (const Task& t : tasks) {
+    for (const Json& s : sizes) {
+      const long n = s.get<long>();
+      auto& fig = figures[n];
+      if (!fig.count(name(t, t.variant))) continue;
+      const Figure lib = fig[name(t, t.variant)];
+      const Figure flo = fig[name(t, t.floor)];
+      const bool hasSql = t.sqlite != nullptr && fig.count(name(t, t.sqlite));
+      const Figure sql = hasSql ? fig[name(t, t.sqlite)] : Figure();
+      const std::string sqlMs = hasSql ? (std::string(t.key) == "find" ? "~" : "") + Ms(sql.ms) : "—";
+      std::printf("| %s | %ld | %.0f | %s | %s | %s | %s | %s | %s | %s |\n", t.title, n, lib.objects, Ms(lib.ms).c_str(),
+                  Ms(flo.ms).c_str(), sqlMs.c_str(), flo.ms > 0 ? Fixed(lib.ms / flo.ms, 3).c_str() : "—",
+                  hasSql && flo.ms > 0 ? Fixed(sql.ms / flo.ms, 2).c_str() : "—", Fixed(nsPer(lib), 1).c_str(),
+                  Fixed(nsPer(flo), 1).c_str());
+    }
+  }
+  std::printf("\nOpen and select: the floor is every value of the file read once with SQLite, one column call per "
+              "value, without SQLite's mutex; the SQLite column has the same read with it. FindENet through "
+              "SQLite (~): the file has no index on names, so each lookup scans the table; 200 lookups are timed "
+              "and scaled to every net. SQLite times include opening the file. Objects: rows for open and select, "
+              "else the objects and constraints visited. The floors of the other tasks are the same reads on the "
+              "database library's loaded model without wrappers.\n");
+
+  // Memory: peak resident after open and select, then peak resident and
+  // private (anonymous) memory after the typical request and a full walk.
+  const auto kb = [&](long n, const char* mode, const char* field) { return peaks[n][mode].value(field, 0.0); };
+  const auto pinsOf = [&](long n) { return peaks[n]["library"].value("pins", 0.0); };
+  const auto perPin = [&](long n, const char* mode, const char* field) {
+    return pinsOf(n) > 0 ? kb(n, mode, field) * 1024 / pinsOf(n) : 0.0;
+  };
+  std::printf("\nMemory, one process per size and way (MiB; B/pin in brackets): peak after open and select, peak "
+              "and private after the typical request and a full walk; the image file:\n");
+  std::printf("\n| components | pins | database: open peak | database: walk peak | database: walk private "
+              "| image: open peak | image: walk peak | image: walk private | image file |\n");
+  std::printf("|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const auto cell = [&](const char* mode, const char* field) {
+      return Mib(kb(n, mode, field)) + " (" + Fixed(perPin(n, mode, field), 0) + ")";
+    };
+    const double imageBytes = peaks[n]["image"].value("image_bytes", 0.0);
+    std::printf("| %ld | %.0f | %s | %s | %s | %s | %s | %s | %s (%s) |\n", n, pinsOf(n),
+                cell("library", "open_hwm_kb").c_str(), cell("library", "walk_hwm_kb").c_str(),
+                cell("library", "walk_anon_kb").c_str(), cell("image", "open_hwm_kb").c_str(),
+                cell("image", "walk_hwm_kb").c_str(), cell("image", "walk_anon_kb").c_str(),
+                Mib(imageBytes / 1024).c_str(), pinsOf(n) > 0 ? Fixed(imageBytes / pinsOf(n), 0).c_str() : "—");
+  }
+  std::printf("\nThe floor's peak (the model loaded, the typical request): %s MiB; SQLite's query: %s MiB, on %ld "
+              "components.\n",
+              Mib(kb(largest, "floor", "peak_kb")).c_str(), Mib(kb(largest, "sqlite", "peak_kb")).c_str(), largest);
+
+  // Linear growth keeps the cost of one object the same at every size.
+  std::printf("\nGrowth from %ld to %ld components (per object; 1.00 is linear):\n\n", smallest, largest);
+  std::printf("| figure | library | floor | SQLite |\n|---|--:|--:|--:|\n");
+  for (const Task& t : tasks) {
+    const auto growth = [&](const char* variant) -> std::string {
+      if (variant == nullptr) return "—";
+      const std::string key = name(t, variant);
+      if (!figures[smallest].count(key) || !figures[largest].count(key)) return "—";
+      const double a = nsPer(figures[smallest][key]), b = nsPer(figures[largest][key]);
+      return a > 0 ? Fixed(b / a, 2) : "—";
+    };
+    std::printf("| %s, time per object | %s | %s | %s |\n", t.title, growth(t.variant).c_str(), growth(t.floor).c_str(),
+                growth(t.sqlite).c_str());
+  }
+
+  // The targets, on the largest design unless they say otherwise.
+  auto& big = figures[largest];
+  const auto ratio = [&](const char* a, const char* b) { return big[b].ms > 0 ? big[a].ms / big[b].ms : 0.0; };
+  std::printf("\nTargets on %ld components:\n\n| target | measured | met |\n|---|--:|:-:|\n", largest);
+  const auto row = [](const std::string& what, double v, bool met, int digits = 2) {
+    std::printf("| %s | %s | %s |\n", what.c_str(), Fixed(v, digits).c_str(), met ? "yes" : "**no**");
+  };
+  const double openRatio = ratio("open/image", "open/library");
+  row("image: open and select / built from the database ≤ 0.001", openRatio, openRatio <= 0.001, 5);
+  const double openSmall = figures[smallest]["open/image"].ms;
+  const double openGrowth = openSmall > 0 ? big["open/image"].ms / openSmall : 0.0;
+  row("image: open and select at " + std::to_string(largest) + " / at " + std::to_string(smallest) + " ≤ 2",
+      openGrowth, openGrowth > 0 && openGrowth <= 2);
+  double worstOpenPeak = 0;
+  for (const Json& s : sizes) worstOpenPeak = std::max(worstOpenPeak, kb(s.get<long>(), "image", "open_hwm_kb") / 1024);
+  row("image: peak resident after open and select, every size, MiB < 16", worstOpenPeak, worstOpenPeak < 16, 1);
+  const double anonPerPin = perPin(largest, "image", "walk_anon_kb");
+  row("image: private memory after a full walk, B/pin ≤ 40", anonPerPin, anonPerPin <= 40, 0);
+  const double filePerPin = pinsOf(largest) > 0 ? peaks[largest]["image"].value("image_bytes", 0.0) / pinsOf(largest) : 0;
+  row("image: file B/pin ≤ 200", filePerPin, filePerPin <= 200, 0);
+  const double buildRatio = ratio("open/library", "open/rowsfree");
+  row("database: open and select / lock-free read of every value ≤ 1.3", buildRatio, buildRatio <= 1.3);
+  const double buildPeak = perPin(largest, "library", "walk_hwm_kb");
+  row("database: peak B/pin ≤ 150", buildPeak, buildPeak <= 150, 0);
+  for (const char* way : {"library", "image"}) {
+    const std::string w = std::string(way) == "library" ? "database" : "image";
+    const double typical = ratio((std::string("typical/") + way).c_str(), "typical/floor");
+    row(w + ": typical request / floor ≤ 1.5", typical, typical <= 1.5);
+    const double walk = ratio((std::string("walk/") + way).c_str(), "walk/floor");
+    row(w + ": full walk / floor ≤ 2", walk, walk <= 2);
+    const double find = ratio((std::string("find/") + way).c_str(), "find/floor");
+    row(w + ": FindENet, every net / floor ≤ 1.5", find, find <= 1.5);
+  }
+
+  const Json kicad = ReadJson(dir + "/kicad.json");
+  std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "
+              "footprint with its value):\n\n");
+  if (kicad.is_object() && kicad.contains("pcbnew_ms")) {
+    std::printf("| pcbnew load + read ms | vorn import ms | library open ms | library read ms |\n|--:|--:|--:|--:|\n");
+    std::printf("| %s | %s | %s | %s |\n", Ms(kicad.value("pcbnew_ms", 0.0)).c_str(), Ms(kicad.value("import_ms", 0.0)).c_str(),
+                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str());
+  } else {
+    std::printf("not available: %s\n", kicad.is_object() ? kicad.value("why", "unknown").c_str() : "not run");
+  }
+  return 0;
+}
+
