@@ -6,6 +6,8 @@
 #include "access/project_file.h"
 #include "access/snapshot.h"
 #include "access/wrapper.h"
+#include "electrical/constraint.h"
+#include "electrical/key_tables.h"
 
 namespace vorn {
 
@@ -60,6 +62,7 @@ void CGetVORNDataAPI_Halvex::KeepConstraintBlock(void* block) {
 }
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
+  m_discretesState = DiscretesState::kUnread;
   if (path == nullptr) return false;
   if (vorn::PathExtension(path) == ".prj") {
     iCorvaneProjectFileHelper* project = CreateProjectFileHelper(path, false);
@@ -73,6 +76,15 @@ bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   m_request.DatabasePath = m_dbPath.c_str();
   m_request.ClientName = vorn::MakeClientName(*m_platform, m_platform->UtcSeconds(), m_dbPath).c_str();
   return static_cast<bool>(m_halvex.OpenHalvex(m_request));
+}
+
+const vorn::DiscretePrefixes* CGetVORNDataAPI_Halvex::Discretes() {
+  if (m_discretesState == DiscretesState::kUnread) {
+    const auto text = vorn::TakeText(GetDesignConstraint(vorn::key::DSN_DISCRETES));
+    m_discretes = text ? vorn::ParseDiscretes(*text) : vorn::DiscretePrefixes();
+    m_discretesState = text ? DiscretesState::kRead : DiscretesState::kAbsent;
+  }
+  return m_discretesState == DiscretesState::kRead ? &m_discretes : nullptr;
 }
 
 bool CGetVORNDataAPI_Halvex::CloseDesign() {
@@ -98,6 +110,7 @@ iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {
 }
 
 bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* config) {
+  m_discretesState = DiscretesState::kUnread;
   if (!m_halvex.IsOpenHalvex()) return false;
   if (!m_halvex.GetSnapshotByName(m_activeSnapshot, snapshot)) return false;
   return static_cast<bool>(m_activeSnapshot->GetVornConfig(m_activeConfig, config));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "halvex/halvex.h"
+#include "physical/discretes.h"
 #include "shared/platform.h"
 #include "vorn/vorn.h"
 
@@ -56,6 +57,10 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   // nothing can be allocated.
   void* TakeConstraintBlock(size_t size);
   void KeepConstraintBlock(void* block);
+  // The "DSN_DISCRETES" groups of the active configuration's design, parsed
+  // at the first call after OpenDesign or SetActiveConfig (one API object
+  // serves one thread: no lock); null when the design has none.
+  const vorn::DiscretePrefixes* Discretes();
   // What the last OpenDesign put into the open request.
   const Halvex::ProjectData& Request() const { return m_request; }
 
@@ -70,6 +75,8 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
   vorn::Platform* m_platform;
   std::vector<void*> m_constraintBlocks;
+  enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
+  vorn::DiscretePrefixes m_discretes;
 };
 
 #endif

@@ -52,11 +52,9 @@ bool FirstLogical(const Halvex::ContainerT<IVornComp>& component, Halvex::Iterat
 
 namespace vorn {
 
-int ClassifyByPrefixes(const std::string& discretes, const std::string& name) {
-  // Views into the text: it is read for every component asked about.
+DiscretePrefixes ParseDiscretes(const std::string& discretes) {
   const std::string_view text(discretes);
-  int result = kIc;
-  size_t best = 0;
+  DiscretePrefixes out;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find(';', pos);
@@ -65,24 +63,39 @@ int ClassifyByPrefixes(const std::string& discretes, const std::string& name) {
     pos = end + 1;
     const size_t equals = group.find('=');
     if (group.empty() || equals == std::string_view::npos || equals == 0) continue;
-    const std::string_view word = group.substr(0, equals);
+    const int code = CodeOfWord(kDiscreteWords, group.substr(0, equals));
+    if (code == 0) continue;
+    DiscretePrefixes::Group& g = out.groups.emplace_back();
+    g.code = code;
     std::string_view list = group.substr(equals + 1);
     while (!list.empty()) {
       const size_t comma = list.find(',');
-      const std::string_view prefix = list.substr(0, comma);
+      g.prefixes.emplace_back(list.substr(0, comma));
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+  }
+  return out;
+}
+
+int ClassifyByPrefixes(const DiscretePrefixes& discretes, const std::string& name) {
+  int result = kIc;
+  size_t best = 0;
+  for (const DiscretePrefixes::Group& g : discretes.groups) {
+    for (const std::string& prefix : g.prefixes) {
       if (name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-        // The group is decided by its first matching prefix.
-        const int code = CodeOfWord(kDiscreteWords, word);
-        if (code != 0 && prefix.size() > best) {
-          result = code;
+        if (prefix.size() > best) {
+          result = g.code;
           best = prefix.size();
         }
         break;
       }
-      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
   }
   return result;
+}
+
+int ClassifyByPrefixes(const std::string& discretes, const std::string& name) {
+  return ClassifyByPrefixes(ParseDiscretes(discretes), name);
 }
 
 }  // namespace vorn
@@ -127,8 +140,8 @@ int CHalvex_Component::GetDiscreteType() {
   std::string name = GetName();
   if (name == "?") name.clear();
   if (name.empty()) return GetPartNumberType();
-  const auto discretes = vorn::TakeText(m_api->GetDesignConstraint(vorn::key::DSN_DISCRETES));
-  if (!discretes) return vorn::kNoDiscretes;
+  const vorn::DiscretePrefixes* discretes = m_api->Discretes();
+  if (discretes == nullptr) return vorn::kNoDiscretes;
   return vorn::ClassifyByPrefixes(*discretes, name);
 }
 

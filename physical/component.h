@@ -45,7 +45,7 @@ enum DiscreteType { kNoDiscretes = 0, kIc = 1, kResistor = 2, kCapacitor = 3, kI
 
 // The discrete type that a "DSN_DISCRETES" text gives the reference
 // designator name: the type of the longest prefix that begins it, kIc when
-// none does.
+// none does (physical/discretes.h for the parsed text).
 int ClassifyByPrefixes(const std::string& discretes, const std::string& name);
 
 }  // namespace vorn

@@ -42,6 +42,35 @@ void CheckDiscreteTypes(const char* config, std::initializer_list<TypeCase> case
     });
 }
 
+// The classification is kept per selection: switching configurations, or
+// opening another design, on one API object reads the new design's groups.
+TEST(ComponentDiscreteType, FollowsTheSelection) {
+  host::Api api = OpenFixture("components.json");
+  ASSERT_TRUE(api);
+  struct Step {
+    const char* config;
+    const char* component;
+    int type;
+  };
+  const Step steps[] = {{"Discretes", "R12", 2}, {"NoDiscretes", "R1", 0}, {"Discretes", "C7", 3},
+                        {"NoDiscretes", "R1", 0}};
+  for (const Step& s : steps) {
+    ASSERT_TRUE(api->SetActiveConfig("S", s.config));
+    OnComponent(api.get(), s.component, [&](iVORN_Component* comp) {
+      EXPECT_EQ(comp->GetDiscreteType(), s.type) << s.config << ": " << s.component;
+    });
+  }
+  ASSERT_TRUE(api->SetActiveConfig("S", "Discretes"));
+  OnComponent(api.get(), "R12", [](iVORN_Component* comp) { EXPECT_EQ(comp->GetDiscreteType(), 2); });
+  ASSERT_TRUE(api->OpenDesign(host::Fixture("navigation.json").c_str()));
+  ASSERT_TRUE(api->SetActiveConfig("S1", "C1"));
+  iVORN_Iterator* it = api->GetIterComponents();
+  ASSERT_NE(it, nullptr);
+  auto* comp = dynamic_cast<iVORN_Component*>(it);
+  for (; it->IsValid(); it->Next()) EXPECT_EQ(comp->GetDiscreteType(), 0) << comp->GetName();  // none there
+  comp->Release();
+}
+
 TEST(ComponentDiscreteType, LongestPrefixWins) {
   // RESISTOR=R,RN;CAPACITOR=C;CONNECTOR=J,CON;IC=U
   CheckDiscreteTypes("Discretes", {{"R12", 2},
