@@ -55,7 +55,7 @@ struct FDesign { Head h; Range layers, classes, schemes, noiseRules, constVars; 
 struct FLayer { Head h; int32_t type, number, metallic; };
 struct FClass { Head h; uint32_t parent; Range children; };
 struct FScheme { Head h; Range rules; };
-struct FRule { Head h; Range children, layerRules; };
+struct FRule { Head h; uint32_t parent; Range children, layerRules; };
 struct FLayerRule { Head h; uint32_t layer; int32_t layerIndex; };
 struct FNoiseRule { Head h; };
 struct FConstVar { Head h; int32_t type; TextRef value; };

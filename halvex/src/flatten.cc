@@ -207,7 +207,14 @@ class Builder {
     for (const LayerRec& r : cfg.layerStore) layers.push_back(FLayer{HeadOf(r), r.type, r.number, r.metallic});
     for (const ClassRec& r : cfg.classStore) classes.push_back(FClass{HeadOf(r), SlotOf(r.parent), List(r.children)});
     for (const SchemeRec& r : cfg.schemeStore) schemes.push_back(FScheme{HeadOf(r), List(r.rules)});
-    for (const RuleRec& r : cfg.ruleStore) rules.push_back(FRule{HeadOf(r), List(r.children), List(r.layerRules)});
+    // A rule knows its parent only through the parent's list.
+    const uint32_t firstRule = Narrow(rules.size());
+    std::vector<uint32_t> ruleParent(cfg.ruleStore.size(), kNoIndex);
+    for (const RuleRec& r : cfg.ruleStore)
+      for (const ObjectRec* c : r.children)
+        if (c->slot >= firstRule && c->slot - firstRule < ruleParent.size()) ruleParent[c->slot - firstRule] = r.slot;
+    for (const RuleRec& r : cfg.ruleStore)
+      rules.push_back(FRule{HeadOf(r), ruleParent[r.slot - firstRule], List(r.children), List(r.layerRules)});
     for (const LayerRuleRec& r : cfg.layerRuleStore)
       layerRules.push_back(FLayerRule{HeadOf(r), SlotOf(r.layer), r.layerIndex});
     for (const NoiseRuleRec& r : cfg.noiseRuleStore) noiseRules.push_back(FNoiseRule{HeadOf(r)});

@@ -2,6 +2,7 @@
 // stands on. An empty handle, a record outside its array, or an operation
 // named in the record's fail list gives a false Result and leaves the
 // out-parameters alone.
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,28 @@ Result Start(const Flat& m, IteratorT<T>& it, Range list, uint64_t mask = kAll, 
   Access::StartAt(it, &m, static_cast<uint8_t>(Traits<E>::kind), m.refs.p + list.begin, list.count, 0, mask,
                   filtered, true);
   return true;
+}
+
+// A list of a tree (children, or the top level when parent is kNoIndex):
+// every element names parent as its own and stands in it once. A damaged
+// image could otherwise make a tree into a graph whose walk never ends.
+template <class E>
+bool TreeList(const Flat& m, Range list, uint32_t parent) {
+  if (!m.refs.Holds(list)) return false;
+  const uint32_t* at = m.refs.p + list.begin;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const E* e = Traits<E>::Of(m).At(at[i]);
+    if (e == nullptr || e->parent != parent) return false;
+  }
+  if (list.count <= 32) {
+    for (uint32_t i = 0; i < list.count; ++i)
+      for (uint32_t j = i + 1; j < list.count; ++j)
+        if (at[i] == at[j]) return false;
+    return true;
+  }
+  std::vector<uint32_t> sorted(at, at + list.count);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 }  // namespace
@@ -207,7 +230,8 @@ Result IVornDesign::GetIterLayers(IteratorT<IVornLayer>& it) const {
   HALVEX_LIST(FDesign, GetIterLayers, FLayer, layers, it);
 }
 Result IVornDesign::GetIterConstraintClasses(IteratorT<IVornConstraintClass>& it) const {
-  HALVEX_LIST(FDesign, GetIterConstraintClasses, FClass, classes, it);
+  HALVEX_REC(FDesign, GetIterConstraintClasses);
+  return TreeList<FClass>(*m, r->classes, kNoIndex) && Start<FClass>(*m, it, r->classes);
 }
 Result IVornDesign::GetIterNoiseRules(IteratorT<IVornNoiseRule>& it) const {
   HALVEX_LIST(FDesign, GetIterNoiseRules, FNoiseRule, noiseRules, it);
@@ -220,11 +244,13 @@ Result IVornDesign::GetIterSchemes(IteratorT<IVornScheme>& it) const {
 }
 
 Result IVornScheme::GetIterSchemaNetClassRules(IteratorT<IVornSchemaNetClassRule>& it) const {
-  HALVEX_LIST(FScheme, GetIterSchemaNetClassRules, FRule, rules, it);
+  HALVEX_REC(FScheme, GetIterSchemaNetClassRules);
+  return TreeList<FRule>(*m, r->rules, kNoIndex) && Start<FRule>(*m, it, r->rules);
 }
 
 Result IVornSchemaNetClassRule::GetIterSchemeNetClassRuleChild(IteratorT<IVornSchemaNetClassRule>& it) const {
-  HALVEX_LIST(FRule, GetIterSchemeNetClassRuleChild, FRule, children, it);
+  HALVEX_REC(FRule, GetIterSchemeNetClassRuleChild);
+  return TreeList<FRule>(*m, r->children, index_) && Start<FRule>(*m, it, r->children);
 }
 Result IVornSchemaNetClassRule::GetIterLayerRules(IteratorT<IVornLayerRule>& it) const {
   HALVEX_LIST(FRule, GetIterLayerRules, FLayerRule, layerRules, it);
@@ -263,7 +289,8 @@ Result IVornConstraintClass::GetParentConstraintClass(ContainerT<IVornConstraint
   HALVEX_FOLLOW(FClass, GetParentConstraintClass, FClass, parent, parent);
 }
 Result IVornConstraintClass::GetIterChildConstraintClasses(IteratorT<IVornConstraintClass>& it) const {
-  HALVEX_LIST(FClass, GetIterChildConstraintClasses, FClass, children, it);
+  HALVEX_REC(FClass, GetIterChildConstraintClasses);
+  return TreeList<FClass>(*m, r->children, index_) && Start<FClass>(*m, it, r->children);
 }
 
 Result IVornConstVar::GetType(EConstVarType& type) const { HALVEX_READ(FConstVar, GetType, type, type); }
@@ -316,7 +343,8 @@ Result IVornPin::GetPin(ContainerT<IPin>& logical) const { HALVEX_FOLLOW(FPin, G
 Result IVornPin::GetVornType(EVornPinType& kind) const { HALVEX_READ(FPin, GetVornType, kind, kind); }
 Result IVornPin::GetType(EPinType& type) const { HALVEX_READ(FPin, GetType, type, type); }
 Result IVornPin::GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const {
-  HALVEX_LIST(FPin, GetIterPins, FPin, children, it, kinds.Bits(), true);
+  HALVEX_REC(FPin, GetIterPins);
+  return TreeList<FPin>(*m, r->children, index_) && Start<FPin>(*m, it, r->children, kinds.Bits(), true);
 }
 Result IVornPin::GetParentPin(ContainerT<IVornPin>& parent) const {
   HALVEX_FOLLOW(FPin, GetParentPin, FPin, parent, parent);
