@@ -69,23 +69,27 @@ struct FFromTo { Head h; uint32_t from, to, pnet; };
 struct FENet { Head h; uint32_t cls, diffPair; Range pnets, pinPairs; };
 struct FPinPair { Head h; int32_t type; uint32_t first, second, enet; };
 struct FDiffPair { Head h; uint32_t first, second; };
-// One constraint value in 16 bytes: value holds an int32, a double, a
-// TextRef, or a Range of Flat::ints / Flat::doubles, as code says. What few
-// constraints have (a fail list, a rendering, a key number past 16 bits) is
-// in Flat::consExtras, flagged here.
+// One constraint value in 12 bytes: value holds an int32, a double, a
+// TextRef, or a Range of Flat::ints / Flat::doubles, as the code says. What
+// few constraints have (a fail list, a rendering, a key number past 16 bits,
+// a stored index past 8 bits) is in Flat::consExtras, flagged here.
 struct FCons {
-  uint16_t key;    // of Flat::keys, unless kConsWideKey
-  uint8_t code;
-  uint8_t flags;
-  uint32_t index;
+  uint16_t key;   // of Flat::keys, unless kConsWideKey
+  uint8_t bits;   // the value-type code in the low 3 bits, the flags above
+  uint8_t index;  // the stored index, unless kConsWideIndex
   uint32_t value[2];
+  uint8_t Code() const { return bits & 7U; }
+  uint8_t Flags() const { return static_cast<uint8_t>(bits >> 3); }
 };
-constexpr uint8_t kConsRendered = 1;  // the extra's rendering is what GetValueByString answers
-constexpr uint8_t kConsFail = 2;      // the extra's fail list applies
-constexpr uint8_t kConsWideKey = 4;   // the extra holds the key number
+constexpr uint8_t kConsRendered = 1;   // the extra's rendering is what GetValueByString answers
+constexpr uint8_t kConsFail = 2;       // the extra's fail list applies
+constexpr uint8_t kConsWideKey = 4;    // the extra holds the key number
+constexpr uint8_t kConsWideIndex = 8;  // the extra holds the stored index
 struct FConsExtra {
   uint32_t cons;  // the constraint's position; the array is sorted by it
   uint32_t key;
+  uint32_t index;
+  uint32_t unused;
   uint64_t fail;
   TextRef rendering;
 };
@@ -155,6 +159,8 @@ struct Flat {
   uint64_t ConsFail(uint32_t i) const;
   // The key of the constraint at position i; false when it names none.
   bool ConsKey(uint32_t i, std::string_view& key) const;
+  // The stored index of the constraint at position i, which must be in range.
+  uint32_t ConsIndex(uint32_t i) const;
 };
 
 // The 32-bit hash a name slot keeps (FNV-1a).

@@ -55,7 +55,7 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index) {
 }
 
 const FConsExtra* Flat::ExtraOf(uint32_t i) const {
-  if (cons.At(i) == nullptr || cons.p[i].flags == 0) return nullptr;
+  if (cons.At(i) == nullptr || cons.p[i].Flags() == 0) return nullptr;
   uint32_t lo = 0, hi = consExtras.n;  // sorted by position: a binary search
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
@@ -68,7 +68,7 @@ const FConsExtra* Flat::ExtraOf(uint32_t i) const {
 }
 
 uint64_t Flat::ConsFail(uint32_t i) const {
-  if (cons.At(i) == nullptr || (cons.p[i].flags & kConsFail) == 0) return 0;
+  if (cons.At(i) == nullptr || (cons.p[i].Flags() & kConsFail) == 0) return 0;
   const FConsExtra* e = ExtraOf(i);
   return e != nullptr ? e->fail : ~uint64_t{0};  // flagged but missing: nothing answers
 }
@@ -77,13 +77,19 @@ bool Flat::ConsKey(uint32_t i, std::string_view& key) const {
   const FCons* c = cons.At(i);
   if (c == nullptr) return false;
   uint32_t number = c->key;
-  if ((c->flags & kConsWideKey) != 0) {
+  if ((c->Flags() & kConsWideKey) != 0) {
     const FConsExtra* e = ExtraOf(i);
     if (e == nullptr) return false;
     number = e->key;
   }
   const TextRef* k = keys.At(number);
   return k != nullptr && Text(*k, key);
+}
+
+uint32_t Flat::ConsIndex(uint32_t i) const {
+  if ((cons.p[i].Flags() & kConsWideIndex) == 0) return cons.p[i].index;
+  const FConsExtra* e = ExtraOf(i);
+  return e != nullptr ? e->index : 0;
 }
 
 bool ConsView::Valid() const {

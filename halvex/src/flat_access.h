@@ -53,7 +53,7 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
 // array.
 class ConsView {
  public:
-  ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.code) {}
+  ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.Code()) {}
   bool Valid() const;
   int32_t IntValue() const { return code == 1 ? Value<int32_t>() : 0; }
   double DoubleValue() const { return code == 2 ? Value<double>() : 0.0; }
@@ -62,7 +62,7 @@ class ConsView {
   int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
   size_t DoubleCount() const { return code == 5 ? List().count : 0; }
   double DoubleAt(size_t i) const { return m_.doubles.p[List().begin + i]; }
-  bool HasRendering() const { return (c_.flags & kConsRendered) != 0; }
+  bool HasRendering() const { return (c_.Flags() & kConsRendered) != 0; }
   std::string_view Rendering() const;
 
  private:

@@ -114,12 +114,13 @@ class Builder {
   }
   void Constraint(const ConstraintRec& c) {
     FCons r{};
-    FConsExtra extra{Narrow(cons.size()), Key(c), c.Fail(), TextRef{}};
+    FConsExtra extra{Narrow(cons.size()), Key(c), c.index, 0, c.Fail(), TextRef{}};
+    uint8_t flags = 0;
     r.key = static_cast<uint16_t>(extra.key);
-    r.index = c.index;
-    r.code = c.code;
-    if (extra.key > 0xFFFF) r.flags |= kConsWideKey;
-    if (extra.fail != 0) r.flags |= kConsFail;
+    r.index = static_cast<uint8_t>(c.index);
+    if (extra.key > 0xFFFF) flags |= kConsWideKey;
+    if (c.index > 0xFF) flags |= kConsWideIndex;
+    if (extra.fail != 0) flags |= kConsFail;
     switch (c.code) {
       case 1: Put(r, c.IntValue()); break;
       case 2: Put(r, c.DoubleValue()); break;
@@ -138,10 +139,11 @@ class Builder {
         break;
     }
     if (c.HasRendering()) {
-      r.flags |= kConsRendered;
+      flags |= kConsRendered;
       extra.rendering = Text(c.Rendering());
     }
-    if (r.flags != 0) consExtras.push_back(extra);  // in position order: sorted
+    r.bits = static_cast<uint8_t>((c.code & 7U) | flags << 3);
+    if (flags != 0) consExtras.push_back(extra);  // in position order: sorted
     cons.push_back(r);
   }
   Head HeadOf(const ObjectRec& rec) {

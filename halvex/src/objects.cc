@@ -113,7 +113,7 @@ Result IObject::IsValid() const { return Allows(model_, kind_, index_, Op::IsVal
 Result IObject::GetIndex(Index& index) const {
   if (!Allows(model_, kind_, index_, Op::GetIndex)) return false;
   index.First = kind_;
-  index.Second = kind_ == static_cast<uint8_t>(Kind::Constraint) ? model_->cons.p[index_].index
+  index.Second = kind_ == static_cast<uint8_t>(Kind::Constraint) ? model_->ConsIndex(index_)
                                                                  : HeadOf(*model_, kind_, index_)->index;
   return true;
 }
@@ -161,7 +161,7 @@ Result IVornConstraint::GetValueByString(String& text, EConstraintType& type) co
   const ConsView view(*m, index_);
   if (!view.Valid()) return false;
   text.str() = RenderValueOf(view);
-  type = static_cast<EConstraintType>(r->code);
+  type = static_cast<EConstraintType>(r->Code());
   return true;
 }
 
