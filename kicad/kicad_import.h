@@ -13,6 +13,7 @@
 
 #include "kicad_board.h"
 #include "kicad_project.h"
+#include "kicad_rules.h"
 
 namespace Halvex {
 namespace detail {
@@ -32,6 +33,7 @@ bool PositiveOfPair(std::string_view name, std::string& stem, std::string& partn
 struct DescribeInput {
   const Board* board = nullptr;
   const Project* project = nullptr;  // null: no project file
+  const std::vector<CustomRule>* rules = nullptr;  // the .kicad_dru's; may be null
   std::string_view boardText;        // for the places in warnings
   std::string boardSource;
   std::string snapshot;   // the snapshot's name
