@@ -215,7 +215,7 @@ ClassResult ResolveClasses(const ClassInput& input, const std::vector<std::strin
       std::vector<std::string> names;
       for (size_t cls : found) {
         names.push_back(out.classes[cls].name);
-        Underlay(effective, out.classes[cls]);
+        Underlay(effective, input.classes[cls]);  // as written, before Default fills it
       }
       Underlay(effective, input.classes[input.defaultClass]);
       effective.name = CombinedName(names);
