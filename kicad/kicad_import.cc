@@ -497,10 +497,21 @@ Json Mapper::Run() {
 }
 
 std::string ReadFile(const std::string& path, bool& ok) {
+  namespace fs = std::filesystem;
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
   if (!ok) return std::string();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read where the size is known (a regular file); in pieces otherwise.
+  std::string text;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.read(&text[0], static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<size_t>(in.gcount()));
   ok = !in.bad();
   return text;
 }
@@ -559,11 +570,13 @@ Json Describe(const DescribeInput& input, std::vector<std::string>& warnings) {
 
 namespace fs = std::filesystem;
 
-bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
-                      std::string& error, std::vector<std::string>& warnings) {
-  using namespace detail::kicad;
+namespace detail {
+namespace kicad {
+
+bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, std::string& description,
+                       std::string& source, std::string& error, std::vector<std::string>& warnings) {
   try {
-    const std::string path = detail::ForwardSlashes(boardPath);
+    const std::string path = ForwardSlashes(boardPath);
     if (path.empty()) {
       error = "no board path given";
       return false;
@@ -618,14 +631,29 @@ bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir
     input.boardSource = path;
     input.snapshot = fs::path(path).stem().string();
     input.discretes = options.discretes;
-    const std::string description = DescriptionText(Describe(input, warnings), path, warnings);
-
-    detail::Model model;
-    if (!detail::LoadDescription(description, path, model, error)) return false;
-    return detail::WriteModelAtomically(model, outputDir, options.force, error);
+    description = DescriptionText(Describe(input, warnings), path, warnings);
+    source = path;
+    return true;
   } catch (const ParseError& e) {
     error = e.what();
     return false;
+  } catch (const std::exception& e) {
+    error = boardPath + ": " + e.what();
+    return false;
+  }
+}
+
+}  // namespace kicad
+}  // namespace detail
+
+bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
+                      std::string& error, std::vector<std::string>& warnings) {
+  std::string description, source;
+  if (!detail::kicad::DescribeBoardFile(boardPath, options, description, source, error, warnings)) return false;
+  try {
+    detail::Model model;
+    if (!detail::LoadDescription(description, source, model, error)) return false;
+    return detail::WriteModelAtomically(model, outputDir, options.force, error);
   } catch (const std::exception& e) {
     error = boardPath + ": " + e.what();
     return false;
