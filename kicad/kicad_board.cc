@@ -16,6 +16,8 @@ namespace {
 
 // From this format date on, boards name their nets where they are used.
 constexpr long kNamedNetsVersion = 20250000;
+// Unknown forms are noted by name, up to this many names.
+constexpr size_t kMaxUnknownNoted = 20;
 
 // Lists inside footprints and the setup that carry only geometry or plotting
 // settings; passed over unread.
@@ -129,8 +131,11 @@ void BoardReader::Read(const Progress& progress) {
       reader_.SkipList(reader_.TokenOffset());
       reader_.SkipList(itemOpen);
     } else {
-      if (head == Token::Atom && !In(kPassedOver, reader_.Text()) && unknown_.insert(reader_.Text()).second)
-        Note(itemOpen, "(" + reader_.Text() + " ...) is a form this importer does not know; passed over");
+      if (head == Token::Atom && !In(kPassedOver, reader_.Text()) && unknown_.size() <= kMaxUnknownNoted &&
+          unknown_.insert(reader_.Text()).second)
+        Note(itemOpen, unknown_.size() > kMaxUnknownNoted
+                           ? std::string("more forms this importer does not know; passed over without a word")
+                           : "(" + reader_.Text() + " ...) is a form this importer does not know; passed over");
       reader_.SkipList(itemOpen);
     }
     if (progress && reader_.Offset() - reported >= step) {

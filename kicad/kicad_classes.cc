@@ -13,10 +13,21 @@ namespace kicad {
 
 namespace {
 
-// std::regex recurses per character; names and patterns past these sizes
-// are matched as wildcards only, so a hostile file cannot exhaust the stack.
+// Names and patterns past these sizes are matched as wildcards only, so a
+// hostile file bounds the time and stack matching takes.
 constexpr size_t kMaxRegexPattern = 256;
 constexpr size_t kMaxRegexName = 512;
+// A project may hold at most this many patterns; more are left out, warned.
+constexpr size_t kMaxPatterns = 2000;
+
+// libstdc++ matches in polynomial time (no backtracking) when asked; an
+// expression that needs backtracking (a back-reference) is then refused at
+// compile time and matched as a wildcard.
+#if defined(__GLIBCXX__)
+constexpr auto kRegexFlags = std::regex::ECMAScript | std::regex_constants::__polynomial;
+#else
+constexpr auto kRegexFlags = std::regex::ECMAScript;
+#endif
 
 template <class T>
 void Fill(std::optional<T>& field, const std::optional<T>& from) {
@@ -51,7 +62,7 @@ NamePattern::NamePattern(std::string pattern) : pattern_(std::move(pattern)) {
     std::string anchored = pattern_;
     if (anchored.front() != '^') anchored.insert(0, 1, '^');
     if (anchored.size() < 2 || anchored.back() != '$') anchored.push_back('$');
-    regex_ = new Compiled{std::regex(anchored, std::regex::ECMAScript)};
+    regex_ = new Compiled{std::regex(anchored, kRegexFlags)};
   } catch (const std::regex_error&) {
     regex_ = nullptr;
   }
@@ -148,7 +159,12 @@ ClassResult ResolveClasses(const ClassInput& input, const std::vector<std::strin
   if (input.project != nullptr) {
     for (const auto& [net, names] : input.project->assignments) assigned.emplace(net, &names);
     std::set<std::string> undefined;
-    for (const NetClassPattern& p : input.project->patterns) {
+    const auto& all = input.project->patterns;
+    if (all.size() > kMaxPatterns)
+      warn(std::to_string(all.size()) + " net class patterns; the ones after the first " + std::to_string(kMaxPatterns) +
+           " are left out");
+    for (size_t i = 0; i < all.size() && i < kMaxPatterns; ++i) {
+      const NetClassPattern& p = all[i];
       patterns.emplace_back(p.pattern);
       const auto cls = byName.find(p.className);
       patternClass.push_back(cls == byName.end() ? SIZE_MAX : cls->second);

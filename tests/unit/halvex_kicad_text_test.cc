@@ -244,6 +244,9 @@ TEST(KicadClassPatterns, MatchTheWholeNameAsKicadDoes) {
   const std::string longPattern(5000, '*');
   EXPECT_TRUE(NamePattern(longPattern + "x").Matches(std::string(3000, 'a') + "x"));
   EXPECT_FALSE(NamePattern(longPattern + "x").IsRegex());
+  // An expression that backtracks exponentially elsewhere still ends here.
+  EXPECT_FALSE(NamePattern("(a*)*b").Matches(std::string(60, 'a')));
+  EXPECT_TRUE(NamePattern("(a*)*b").Matches(std::string(60, 'a') + "b"));
 }
 
 TEST(KicadClassPatterns, CombinedClassesAreNamedAsKicadShowsThem) {
