@@ -2,6 +2,10 @@
 // compact record (fail lists, renderings, stored indices past a byte, key
 // numbers past 16 bits), answer alike built from the database and mapped
 // from its image; the image is tied to its own database.
+#ifdef _WIN32
+#include "mingw/posix_compat_win32.h"  // setenv
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
