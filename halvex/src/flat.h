@@ -156,7 +156,11 @@ struct Flat {
   }
   // The extra of the constraint at position i; null when it has none.
   const FConsExtra* ExtraOf(uint32_t i) const;
-  uint64_t ConsFail(uint32_t i) const;
+  uint64_t ConsFail(uint32_t i) const {
+    const FCons* c = cons.At(i);
+    return c == nullptr || (c->Flags() & kConsFail) == 0 ? 0 : ExtraFail(i);
+  }
+  uint64_t ExtraFail(uint32_t i) const;
   // The key of the constraint at position i; false when it names none.
   bool ConsKey(uint32_t i, std::string_view& key) const;
   // The stored index of the constraint at position i, which must be in range.

@@ -67,8 +67,7 @@ const FConsExtra* Flat::ExtraOf(uint32_t i) const {
   return lo < consExtras.n && consExtras.p[lo].cons == i ? consExtras.p + lo : nullptr;
 }
 
-uint64_t Flat::ConsFail(uint32_t i) const {
-  if (cons.At(i) == nullptr || (cons.p[i].Flags() & kConsFail) == 0) return 0;
+uint64_t Flat::ExtraFail(uint32_t i) const {
   const FConsExtra* e = ExtraOf(i);
   return e != nullptr ? e->fail : ~uint64_t{0};  // flagged but missing: nothing answers
 }

@@ -136,10 +136,19 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
     return false;
   const Range cons = HeadOf(*model_, kind_, index_)->cons;
   if (!model_->cons.Holds(cons)) return false;
+  // Walks ask for many keys an object does not have: the length rules most
+  // out before any text is compared.
   const std::string_view wanted(key);
   for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = model_->cons.p[i];
     std::string_view text;
-    if (model_->ConsKey(i, text) && text == wanted) return Fill<FCons>(*model_, constraint, i);
+    if ((c.Flags() & kConsWideKey) == 0) {
+      const TextRef* k = model_->keys.At(c.key);
+      if (k == nullptr || k->len != wanted.size() || !model_->Text(*k, text)) continue;
+    } else if (!model_->ConsKey(i, text)) {
+      continue;
+    }
+    if (text == wanted) return Fill<FCons>(*model_, constraint, i);
   }
   return false;
 }
