@@ -141,8 +141,13 @@ struct Flat {
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_SPAN)
 #undef HALVEX_ARR_SPAN
 
-  std::vector<uint64_t> own;      // the arrays' bytes when built here
-  std::unique_ptr<Mapped> mapped; // or the image they are mapped from
+  // What the arrays lie in: the vectors they were built in, or the image
+  // they are mapped from.
+  struct Owner {
+    virtual ~Owner() = default;
+  };
+  std::unique_ptr<Owner> owned;
+  std::unique_ptr<Mapped> mapped;
 
   // A text; empty when the reference does not lie in the text area.
   bool Text(TextRef t, std::string_view& out) const {

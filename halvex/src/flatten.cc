@@ -31,7 +31,7 @@ uint32_t SlotOf(const ObjectRec* rec) { return rec != nullptr ? rec->slot : kNoI
 
 bool Named(const ObjectRec* rec) { return rec->hasName && !rec->Fails(Op::GetName); }
 
-class Builder {
+class Builder : public Flat::Owner {
  public:
 #define HALVEX_ARR_VECTOR(type, name) std::vector<type> name;
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_VECTOR)
@@ -301,10 +301,28 @@ bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat&
 }
 
 bool BuildFlat(const Model& model, Flat& flat, std::string& error) {
-  Layout layout;
-  if (!Flatten(model, flat.own, layout, error)) return false;
+  auto b = std::make_unique<Builder>();
+  try {
+    b->Build(model);
+  } catch (const TooBig&) {
+    error = "the design is too large for 32-bit indices";
+    return false;
+  }
+  // The model answers from the vectors themselves, trimmed to their size.
+#define HALVEX_ARR_OWN(type, name)                            \
+  if (b->name.size() >= kNoIndex) {                             \
+    error = "the design is too large for 32-bit indices";       \
+    return false;                                               \
+  }                                                             \
+  if (b->name.capacity() > b->name.size() + b->name.size() / 8) \
+    b->name.shrink_to_fit();                                    \
+  flat.name.p = b->name.data();                                 \
+  flat.name.n = static_cast<uint32_t>(b->name.size());
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_OWN)
+#undef HALVEX_ARR_OWN
   flat.fail = model.fail;
-  return Attach(reinterpret_cast<const unsigned char*>(flat.own.data()), flat.own.size() * 8, layout, flat, error);
+  flat.owned = std::move(b);
+  return true;
 }
 
 }  // namespace detail
