@@ -265,7 +265,9 @@ bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, s
     return false;
   }
   uint64_t at = 0;
+  bool fits = true;
   const auto place = [&](Arr a, size_t count) {
+    fits = fits && count < kNoIndex;
     const uint32_t i = static_cast<uint32_t>(a);
     layout.offset[i] = at;
     layout.count[i] = count;
@@ -274,6 +276,10 @@ bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, s
 #define HALVEX_ARR_PLACE(type, name) place(Arr::name, b.name.size());
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_PLACE)
 #undef HALVEX_ARR_PLACE
+  if (!fits) {
+    error = "the design is too large for 32-bit indices";
+    return false;
+  }
   bytes.assign(at / 8, 0);
   auto* out = reinterpret_cast<unsigned char*>(bytes.data());
 #define HALVEX_ARR_COPY(type, name) \
