@@ -136,7 +136,8 @@ class SameDesignTwice : public RareValues {
 TEST_F(SameDesignTwice, AnImageAnswersOnlyForItsOwnDatabase) {
   std::string error;
   ASSERT_TRUE(WriteModelAtomically(Design(0), dir_ / "again", false, error)) << error;
-  fs::copy_file(dir_ / "img/design.vimg", dir_ / "again/design.vimg", fs::copy_options::overwrite_existing);
+  fs::remove(dir_ / "again/design.vimg");  // (MinGW's copy_file does not overwrite)
+  fs::copy_file(dir_ / "img/design.vimg", dir_ / "again/design.vimg");
   fs::last_write_time(dir_ / "again/design.db", fs::last_write_time(dir_ / "img/design.db"));
   ASSERT_EQ(fs::file_size(dir_ / "again/design.db"), fs::file_size(dir_ / "img/design.db"));
   EXPECT_EQ(Answers(dir_ / "again", {"PLAIN"}).rfind("PLAIN: index=", 0), 0U);
