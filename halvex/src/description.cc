@@ -48,7 +48,7 @@ bool IsPlainName(const std::string& key) {
 std::string Quote(const std::string& text) { return Quoted(text); }
 
 std::string Member(const std::string& path, const std::string& key) {
-  if (!IsPlainName(key)) return path + "[" + Quote(key) + "]";
+  if (!IsPlainName(key) || key.size() > kMaxShownBytes) return path + "[" + Quote(key) + "]";
   return path.empty() ? key : path + "." + key;
 }
 
@@ -822,7 +822,7 @@ class Prepass final : public nlohmann::json_sax<Json> {
     if (frames_.empty()) return "";
     Frame& f = frames_.back();
     if (f.array) return "[" + std::to_string(f.next++) + "]";
-    return IsPlainName(f.key) ? "." + f.key : "[" + Quote(f.key) + "]";
+    return IsPlainName(f.key) && f.key.size() <= kMaxShownBytes ? "." + f.key : "[" + Quote(f.key) + "]";
   }
   std::vector<Frame> frames_;
   std::string first_;
