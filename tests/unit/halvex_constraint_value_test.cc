@@ -2,12 +2,12 @@
 // format, and the key vocabulary they rest on.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "constraint_value.h"
+#include "decimal_comma_locale.h"
 #include "vocabulary.h"
 
 namespace {
@@ -134,14 +134,8 @@ TEST(Vocabulary, KnownKeysHaveOneCode) {
 // A decimal text's double uses '.' as the point whatever the host's locale
 // (strtod read "3.3" as 3 under a decimal comma); out of range as strtod.
 TEST(FillValue, DecimalTextIgnoresTheLocale) {
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      comma = name;
-      break;
-    }
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
   struct Case {
     const char* text;
     double value;
@@ -161,7 +155,7 @@ TEST(FillValue, DecimalTextIgnoresTheLocale) {
     Halvex::detail::FillValue(rec, data);
     got.emplace_back(data, &c);
   }
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  comma.Restore();
   for (const auto& [data, c] : got) {
     EXPECT_DOUBLE_EQ(data.DoubleValue, c->value) << c->text;
     EXPECT_EQ(data.IntValue, c->intValue) << c->text;
