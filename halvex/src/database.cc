@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "loader.h"
+#include "message_text.h"
 #include "model.h"
 #include "untrusted_db.h"
 
@@ -132,7 +133,8 @@ class Db {
   }
   sqlite3** Out() { return &db_; }
   sqlite3* Get() const { return db_; }
-  std::string Message() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory"; }
+  // SQLite's message may quote a name from the file: cut and escaped.
+  std::string Message() const { return db_ != nullptr ? Shown(sqlite3_errmsg(db_), 240) : "out of memory"; }
   [[noreturn]] void FailCall() const {
     throw DbError{Message(), db_ != nullptr ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM};
   }

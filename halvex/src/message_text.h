@@ -14,10 +14,10 @@ namespace detail {
 constexpr size_t kMaxShownBytes = 80;
 
 // The value with control characters escaped (a name cannot break the line)
-// and, past kMaxShownBytes, cut with its full length said.
-inline std::string Shown(std::string_view text) {
+// and, past max bytes, cut with its full length said.
+inline std::string Shown(std::string_view text, size_t max = kMaxShownBytes) {
   std::string out;
-  const size_t shown = text.size() > kMaxShownBytes ? kMaxShownBytes - 16 : text.size();
+  const size_t shown = text.size() > max ? max - 16 : text.size();
   for (size_t i = 0; i < shown; ++i) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
     if (ch == '\n') {

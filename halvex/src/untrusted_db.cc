@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <tuple>
 #include <vector>
 
 #include "message_text.h"

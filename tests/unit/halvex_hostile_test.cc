@@ -106,7 +106,7 @@ std::string OpenAndClose(const std::string& path) {
 
 struct HostileCase {
   const char* name;
-  const char* sql;
+  std::string sql;
   const char* message;
 };
 
@@ -128,6 +128,8 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
       {"virtual table", "CREATE VIRTUAL TABLE vt USING fts4(a)", "unexpected virtual table \"vt\""},
       {"expression index", "CREATE INDEX ix ON pin(abs(kind))", "unexpected index \"ix\""},
       {"extra table", "CREATE TABLE extra(x)", "unexpected table \"extra\""},
+      {"extra table with a long name", "CREATE TABLE " + std::string(5000, 'n') + "(x)",
+       "nnnnnnnn...(5000 bytes)\" (a design"},
       {"extra column", "ALTER TABLE pin ADD COLUMN extra", "table pin is not defined as in a design database"},
       {"generated column", "ALTER TABLE layer ADD COLUMN g AS (number * 2)", "table layer is not defined"},
       {"missing table", "DROP TABLE fromto", "no such table: fromto"},
@@ -175,6 +177,7 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
     EXPECT_EQ(error.rfind(path + ": not a valid design database: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << "expected: " << c.message << "\n  got: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u);
     EXPECT_TRUE(back.snapshots.empty());
   }
 }
