@@ -116,7 +116,7 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
   const HostileCase cases[] = {
       {"endless recursive view for meta",
        "DROP TABLE meta; CREATE VIEW meta(key, value) AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-       "SELECT 'schema_version', n FROM r",
+       "SELECT 'k' || n, n FROM r",
        "\"meta\" is a view, not a table"},
       {"view of ten million pins",
        "DROP TABLE pin; CREATE VIEW pin AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 10000000) "
