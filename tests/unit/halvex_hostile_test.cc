@@ -125,7 +125,11 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
        "\"pin\" is a view, not a table"},
       {"extra view", "CREATE VIEW v AS SELECT 1", "unexpected view \"v\""},
       {"trigger", "CREATE TRIGGER t AFTER DELETE ON meta BEGIN SELECT 1; END", "unexpected trigger \"t\""},
-      {"virtual table", "CREATE VIRTUAL TABLE vt USING fts4(a)", "unexpected virtual table \"vt\""},
+      // Written straight into the schema: not every SQLite build has the module.
+      {"virtual table",
+       "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES('table', 'vt', 'vt', 0, "
+       "'CREATE VIRTUAL TABLE vt USING fts4(a)')",
+       "unexpected virtual table \"vt\""},
       {"expression index", "CREATE INDEX ix ON pin(abs(kind))", "unexpected index \"ix\""},
       {"extra table", "CREATE TABLE extra(x)", "unexpected table \"extra\""},
       {"extra table with a long name", "CREATE TABLE " + std::string(5000, 'n') + "(x)",
