@@ -186,6 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+    // A change may read a view made endless by an earlier one: the changes
+    // themselves are bounded, only the reader is under test.
+    sqlite3_progress_handler(db, 100000, [](void*) { return 1; }, nullptr);
     Bytes in(data, size);
     Mutate(db, base, in);
     sqlite3_close(db);  // the last connection folds a WAL log in and removes it

@@ -95,11 +95,11 @@ std::string FileUri(const std::string& path) {
 bool Exec(sqlite3* db, const char* sql, const WorkBudget& budget, std::string& reason) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
   reason = UntrustedFailure(sqlite3_extended_errcode(db), budget);
-  if (reason.empty()) reason = std::string("not a valid design database: ") + sqlite3_errmsg(db);
+  if (reason.empty()) reason = "not a valid design database: " + Shown(sqlite3_errmsg(db), 240);
   return false;
 }
 
-// type, name, table and text of every schema object, by name.
+// What the schema table says of one object (its name aside).
 struct SchemaObject {
   std::string type, table, sql;
   bool hasSql = false;
@@ -109,7 +109,7 @@ bool ReadSchema(sqlite3* db, std::vector<std::pair<std::string, SchemaObject>>& 
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid", -1, &raw, nullptr) !=
       SQLITE_OK) {
-    reason = sqlite3_errmsg(db);
+    reason = Shown(sqlite3_errmsg(db), 240);
     return false;
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
@@ -123,7 +123,7 @@ bool ReadSchema(sqlite3* db, std::vector<std::pair<std::string, SchemaObject>>& 
     out.emplace_back(text(1), std::move(o));
   }
   if (rc != SQLITE_DONE) {
-    reason = sqlite3_errmsg(db);
+    reason = Shown(sqlite3_errmsg(db), 240);
     return false;
   }
   return true;
