@@ -1,7 +1,5 @@
 #include "image.h"
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "loader.h"
 #include "mapping.h"
 
 namespace Halvex {
@@ -81,21 +80,8 @@ bool StampOf(const std::string& databaseFile, Stamp& stamp, std::string& error) 
     error = databaseFile + ": " + ec.message();
     return false;
   }
-  sqlite3* db = nullptr;
   std::string id;
-  bool ok = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-  sqlite3_stmt* st = nullptr;
-  if (ok) ok = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'image_id'", -1, &st, nullptr) == SQLITE_OK;
-  if (ok) {
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
-      id.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-  }
-  if (!ok) error = databaseFile + ": cannot read its id: " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-  if (!ok) return false;
+  if (!ReadDatabaseId(databaseFile, id, error)) return false;
   stamp.id = id.size() == 32 ? id : std::string();
   stamp.size = size;
   stamp.mtime = static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(mtime.time_since_epoch()).count());

@@ -22,6 +22,9 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
 
 // Reads a database file, opened read-only. On failure error names the file.
 bool ReadDatabase(const std::string& path, Model& model, std::string& error);
+// The id a database file shares with its image (empty when it has none),
+// read after the same schema checks as ReadDatabase makes.
+bool ReadDatabaseId(const std::string& path, std::string& id, std::string& error);
 
 // Writes model as a new database file at path (which must not exist), with
 // id (see image.h) in its meta table when it is not empty.
