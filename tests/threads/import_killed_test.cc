@@ -1,9 +1,7 @@
 // vorn import killed at any moment while it replaces a design: the directory
 // opens as the old design or the new one, whole, and an image that answers
 // answers for the database beside it.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -13,25 +11,9 @@
 
 #include "reliability.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t SpawnQuiet(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 TEST(ImportKilled, LeavesTheOldOrTheNewDesignAndNoForeignImage) {
   host::TempDir dir;
@@ -48,7 +30,7 @@ TEST(ImportKilled, LeavesTheOldOrTheNewDesignAndNoForeignImage) {
   std::uniform_int_distribution<int> delayUs(0, 30000);
   for (int round = 0; round < 12; ++round) {
     const std::string& next = round % 2 == 0 ? b : a;
-    const pid_t pid = SpawnQuiet({VORN_TOOL_PATH, "import", next, "--output", design, "--force"});
+    const pid_t pid = reliability::Spawn({VORN_TOOL_PATH, "import", next, "--output", design, "--force"}, true);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);

@@ -3,6 +3,8 @@
 #ifndef VORN_TESTS_THREADS_RELIABILITY_H
 #define VORN_TESTS_THREADS_RELIABILITY_H
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -15,6 +17,8 @@
 
 #include "full_walk.h"
 #include "host/host.h"
+
+extern char** environ;
 
 namespace reliability {
 
@@ -52,6 +56,22 @@ inline std::string Walk(const std::string& path, const Configs& configs) {
   fullwalk::Walker walker(*api);
   walker.Design(configs);
   return walker.Text();
+}
+
+// Starts a program (args[0], a path) without a shell, its output going to
+// /dev/null (and its errors too when quiet); -1 when it cannot be started.
+inline pid_t Spawn(const std::vector<std::string>& args, bool quiet = false) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 // Bytes and modification time of a file, and the names in its directory.

@@ -16,8 +16,6 @@
 
 #include "reliability.h"
 
-extern char** environ;
-
 namespace {
 
 std::set<std::string> Listing(const std::string& dir) {
@@ -27,19 +25,6 @@ std::set<std::string> Listing(const std::string& dir) {
     closedir(d);
   }
   return names;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
 }
 
 // The command that reads a whole design: the dump, where the tool has it.
@@ -116,7 +101,7 @@ TEST_F(UnchangedTest, FullWalkOfAWalDatabaseWritesNothing) {
 TEST_F(UnchangedTest, FullReadByTheToolWritesNothing) {
   for (const std::string& path : {dbDir_, json_}) {
     std::vector<std::string> cmd = ReadAllCommand(path);
-    const pid_t pid = Spawn(cmd);
+    const pid_t pid = reliability::Spawn(cmd);
     ASSERT_GT(pid, 0) << cmd[0];
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -132,7 +117,7 @@ TEST_F(UnchangedTest, KilledWhileReadingWritesNothing) {
   std::uniform_int_distribution<int> delayUs(0, 40000);
   for (int round = 0; round < 8; ++round) {
     const std::string& path = round % 2 == 0 ? dbDir_ : json_;
-    const pid_t pid = Spawn(ReadAllCommand(path));
+    const pid_t pid = reliability::Spawn(ReadAllCommand(path));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);
