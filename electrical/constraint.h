@@ -29,7 +29,8 @@ namespace vorn {
 template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
-  if (!object->GetConstraint(constraint, Halvex::String(key))) return nullptr;
+  // The key as it is: a Halvex::String would copy it for every lookup.
+  if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
   return new (api) CHalvex_Constraint(api, constraint);
 }
 
