@@ -153,13 +153,13 @@ int RunGet(const GetOptions& options) {
   }
 
   const Json& result = options.keys.empty() ? answer.object : answer.constraints;
-  if (options.design.json) {
-    std::cout << result.dump(2) << '\n';
+  if (options.design.Form() != OutputForm::kText) {
+    std::cout << JsonText(result, options.design.Form() == OutputForm::kCompactJson ? -1 : 2) << '\n';
   } else if (options.keys.empty()) {
-    std::cout << what << '\n';
+    std::cout << Escaped(what) << '\n';
     RenderText(std::cout, result, 1);
   } else {
-    for (const auto& [key, value] : result.items()) std::cout << key << " = " << value["text"].get<std::string>() << '\n';
+    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << Escaped(value["text"].get<std::string>()) << '\n';
   }
   for (const auto& key : answer.missing) PrintError(session.Where() + ": " + what + " has no constraint \"" + key + "\"");
   return answer.missing.empty() ? kExitOk : kExitFailed;
