@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "halvex/version.h"
 #include "loader.h"
 #include "model.h"
 
@@ -30,7 +31,7 @@ namespace Halvex {
 namespace detail {
 namespace {
 
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kSchemaVersion = kDatabaseSchemaVersion;
 
 // Common columns first in every object table: id, seq, name, idx, fail.
 const char* const kSchema = R"sql(

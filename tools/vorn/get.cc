@@ -177,6 +177,9 @@ void AddGetCommand(CLI::App& app, Commands& commands) {
   sub->add_option("NAME", options->name, "The object's name (a class by its full name A/B, a rule by its path)")
       ->required();
   sub->add_option("KEY", options->keys, "Constraint keys to print instead of the whole object");
+  sub->footer(
+      "A NAME (or KEY) that begins with '-', such as KiCad's net -VAA, goes after --, which ends the options:\n"
+      "  vorn get DESIGN net -- -VAA");
   commands.emplace_back(sub, [options] { return RunGet(*options); });
 }
 
