@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Peak memory and first-byte time of `vorn dump` on one design, beside the
+cost of just opening it (`vorn snapshots`). Prints Markdown table rows.
+
+usage: dump_check.py VORN DESIGN COMPONENTS
+"""
+import os
+import subprocess
+import sys
+import time
+
+vorn, design, components = sys.argv[1], sys.argv[2], sys.argv[3]
+LIMIT_MIB = 32  # dump may hold this much beyond the open design
+FIRST_BYTE_S = 1.0
+
+
+def run(args):
+    """Runs vorn; returns (seconds to the first byte, seconds in all, peak KiB)."""
+    start = time.monotonic()
+    proc = subprocess.Popen([vorn] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    first = None
+    while True:
+        chunk = proc.stdout.read1(1 << 16)
+        if not chunk:
+            break
+        if first is None:
+            first = time.monotonic() - start
+    proc.stdout.close()
+    _, status, usage = os.wait4(proc.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("vorn %s failed" % " ".join(args))
+    return first or 0.0, time.monotonic() - start, usage.ru_maxrss
+
+
+open_first, open_s, open_kib = run(["snapshots", design])
+for label, extra in (("text", []), ("--json", ["--json"])):
+    first, total, kib = run(["dump", design] + extra)
+    over = (kib - open_kib) / 1024
+    after_open = max(0.0, first - open_s)
+    met = over <= LIMIT_MIB and after_open <= FIRST_BYTE_S
+    print("| vorn dump %s | %s | %.1f | %.1f | %.1f | %.2f | %.1f | %s |" % (
+        label, components, open_kib / 1024, kib / 1024, over, after_open, total, "yes" if met else "**no**"))
