@@ -273,3 +273,26 @@ TEST(Usage, ANameBeginningWithADashAfterTheDoubleDash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Open, EachCommandOpensTheDesignOnce) {
+  tool::TempDir dir;
+  const std::string log = dir.path() + "/open.log";
+  ASSERT_EQ(Vorn({"import", kExample, "-o", dir.path() + "/db"}).exitCode, 0);
+  const std::string db = dir.path() + "/db";
+  setenv("HALVEX_LOG", log.c_str(), 1);
+  const std::vector<std::vector<std::string>> commands = {
+      {"dump", kExample},    {"dump", db, "--jsonl"},        {"snapshots", db},
+      {"get", db, "net", "DQ0"}, {"dump", db, "--config", "Alternate"},
+  };
+  for (const auto& args : commands) {
+    unlink(log.c_str());
+    const tool::Run run = Vorn(args);
+    EXPECT_EQ(run.exitCode, 0) << args[0] << "\n" << run.Describe();
+    EXPECT_EQ(Lines(tool::ReadFile(log)).size(), 1u) << args[0] << " " << args[1] << "\n" << tool::ReadFile(log);
+  }
+  unsetenv("HALVEX_LOG");
+}
+
+}  // namespace
