@@ -32,8 +32,9 @@ def run(args):
     return first or 0.0, time.monotonic() - start, usage.ru_maxrss
 
 
-open_first, open_s, open_kib = run(["snapshots", design])
 for label, extra in (("text", []), ("--json", ["--json"])):
+    # The open is timed just before each dump, so both meet the same load.
+    _, open_s, open_kib = run(["snapshots", design])
     first, total, kib = run(["dump", design] + extra)
     over = (kib - open_kib) / 1024
     after_open = max(0.0, first - open_s)
