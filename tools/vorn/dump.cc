@@ -48,15 +48,18 @@ int RunDump(const DumpOptions& options) {
                    {{"snapshot", selected.snapshot}, {"config", selected.config}, {"defaulted", selected.defaulted}});
   }
   writer->Member("snapshots", SnapshotsJson(session.Snapshots()));
+  // The first lines go out now, before the lists are counted.
+  std::cout.flush();
 
   Progress progress(options.design.quiet);
   Walker walker(session.Api(), KeysWith(options.keys));
   struct WriteFailed {};
   try {
-    walker.Walk(*writer, [&](const char* list, size_t done, size_t total) {
+    walker.Walk(*writer, [&](const WalkStep& step) {
       // Output that cannot be written (a full disk) ends the walk early.
       if (!std::cout) throw WriteFailed{};
-      progress.Update(std::string("dumping ") + list, done, total);
+      progress.Update(std::string("dumping ") + step.list, step.done, step.total,
+                      step.totalAll == 0 ? 1.0 : static_cast<double>(step.doneAll) / static_cast<double>(step.totalAll));
     });
   } catch (const WriteFailed&) {
   }

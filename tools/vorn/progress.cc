@@ -27,24 +27,21 @@ void Progress::Clear() {
   drawn_ = false;
 }
 
-void Progress::Update(const std::string& what, uint64_t done, uint64_t total) {
+void Progress::Update(const std::string& what, uint64_t done, uint64_t total, double overall) {
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
-  if (what != what_) {
-    what_ = what;
-    started_ = now;
-  } else if (drawn_ && now - drawnAt_ < std::chrono::milliseconds(200) && done < total) {
+  if (!started_) {
+    started_ = true;
+    startedAt_ = now;
+  } else if (drawn_ && now - drawnAt_ < std::chrono::milliseconds(200)) {
     return;
   }
   drawnAt_ = now;
   std::string line = what + ": " + std::to_string(done);
-  if (total > 0) {
-    line += " of " + std::to_string(total) + " (" + std::to_string(done * 100 / total) + "%)";
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
-    if (done > 0 && done < total && elapsed > 1) {
-      line += ", about " + Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done)) + " left";
-    }
-  }
+  if (total > 0) line += " of " + std::to_string(total) + " (" + std::to_string(done * 100 / total) + "%)";
+  if (overall < 0 && total > 0) overall = static_cast<double>(done) / static_cast<double>(total);
+  const double elapsed = std::chrono::duration<double>(now - startedAt_).count();
+  if (overall > 0 && overall < 1 && elapsed > 1) line += ", about " + Duration(elapsed * (1 - overall) / overall) + " left";
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);
   drawn_ = true;

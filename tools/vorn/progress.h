@@ -18,16 +18,18 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
   bool Shown() const { return enabled_; }
-  // done of total of what; redrawn at most a few times a second.
-  void Update(const std::string& what, uint64_t done, uint64_t total);
+  // done of total of what; redrawn at most a few times a second. The time
+  // left is estimated from the share of the whole work done (overall, from
+  // 0 to 1; done / total when not given) and the time since the first update.
+  void Update(const std::string& what, uint64_t done, uint64_t total, double overall = -1);
   void Clear();
 
  private:
   using Clock = std::chrono::steady_clock;
   bool enabled_;
   bool drawn_ = false;
-  std::string what_;
-  Clock::time_point started_;  // of the current what
+  bool started_ = false;
+  Clock::time_point startedAt_;
   Clock::time_point drawnAt_;
 };
 

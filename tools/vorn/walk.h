@@ -43,8 +43,17 @@ class DumpSink {
   virtual void EndList() = 0;
 };
 
-// Told after each list element: the list, elements done and in all.
-using WalkProgress = std::function<void(const char* list, size_t done, size_t total)>;
+// Where a walk is: the list, its elements done and in all, and the elements
+// of every list done and in all (the pins met on the way are not counted).
+struct WalkStep {
+  const char* list;
+  size_t done;
+  size_t total;
+  size_t doneAll;
+  size_t totalAll;
+};
+// Told after each list element.
+using WalkProgress = std::function<void(const WalkStep& step)>;
 
 class Walker {
  public:
@@ -56,7 +65,7 @@ class Walker {
   // The whole configuration, handed to sink as it is read: the member
   // "design", then the lists layers, net_class_rules, constraint_classes,
   // enets, dif_pairs, pnets, components, pins, noise_rules, const_vars. Each
-  // list is counted before it is walked.
+  // list is counted before the walk begins.
   void Walk(DumpSink& sink, const WalkProgress& progress = {});
   // The same as one JSON value, for small designs and tests.
   Json Configuration();

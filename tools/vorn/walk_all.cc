@@ -14,22 +14,57 @@ size_t Count(iVORN_Iterator* it) {
   return n;
 }
 
-// Counts, then walks, one list; describe makes an element's JSON.
-template <class Element, class Describe>
-void List(DumpSink& sink, const WalkProgress& progress, const char* name, iVORN_Iterator* (iGetVORNDataAPI::*get)(),
-          iGetVORNDataAPI& api, Describe describe) {
-  const size_t total = Count<Element>((api.*get)());
-  sink.BeginList(name, total);
-  size_t done = 0;
-  ForEach<Element>((api.*get)(), [&](Element& e) {
-    // A design that changed between the two passes cannot overrun the count.
-    if (done == total) return;
-    sink.Item(describe(e));
-    ++done;
-    if (progress) progress(name, done, total);
-  });
-  sink.EndList();
-}
+using Api = iGetVORNDataAPI;
+
+// Walks the lists of a configuration, each counted before any is written so
+// that progress can tell how far the whole walk is.
+class Lists {
+ public:
+  Lists(Api& api, DumpSink& sink, const WalkProgress& progress) : api_(api), sink_(sink), progress_(progress) {}
+
+  size_t Counted(iVORN_Iterator* (Api::*get)(), size_t (*count)(iVORN_Iterator*)) {
+    const size_t n = count((api_.*get)());
+    totalAll_ += n;
+    return n;
+  }
+  void AddToTotal(size_t n) { totalAll_ += n; }
+
+  void Begin(const char* name, size_t total) {
+    name_ = name;
+    total_ = total;
+    done_ = 0;
+    sink_.BeginList(name, total);
+  }
+  // False once the list's count is reached: a design that changed between
+  // the count and the walk cannot overrun it.
+  bool Room() const { return done_ < total_; }
+  void Item(const Json& element) {
+    sink_.Item(element);
+    ++done_;
+    ++doneAll_;
+    if (progress_) progress_(WalkStep{name_, done_, total_, doneAll_, totalAll_});
+  }
+  void End() { sink_.EndList(); }
+
+  template <class Element, class Describe>
+  void Walk(const char* name, iVORN_Iterator* (Api::*get)(), size_t total, Describe describe) {
+    Begin(name, total);
+    ForEach<Element>((api_.*get)(), [&](Element& e) {
+      if (Room()) Item(describe(e));
+    });
+    End();
+  }
+
+ private:
+  Api& api_;
+  DumpSink& sink_;
+  const WalkProgress& progress_;
+  const char* name_ = "";
+  size_t total_ = 0;
+  size_t done_ = 0;
+  size_t doneAll_ = 0;
+  size_t totalAll_ = 0;
+};
 
 // Keeps a whole dump in one JSON value.
 class Collector : public DumpSink {
@@ -75,40 +110,51 @@ void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
     design["constraints"] = std::move(constraints);
     sink.Member("design", design);
   }
-  using Api = iGetVORNDataAPI;
-  List<iVORN_Layer>(sink, progress, "layers", &Api::GetIterLayers, api_, [&](iVORN_Layer& l) { return Layer(l); });
 
+  Lists lists(api_, sink, progress);
+  const size_t layers = lists.Counted(&Api::GetIterLayers, Count<iVORN_Layer>);
   // The rules come before the nets that name them, so the nets are asked
   // for their rules first.
   NoteRules();
-  size_t found = 0;
-  for (const auto& path : rules_) found += Owned<iVORN_NetClassRule>(api_.FindNetClassRule(path.c_str())) ? 1 : 0;
-  sink.BeginList("net_class_rules", found);
+  std::vector<std::string> rules;
   for (const auto& path : rules_) {
-    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
-    if (rule && found-- > 0) sink.Item(NetClassRule(*rule));
+    if (Owned<iVORN_NetClassRule>(api_.FindNetClassRule(path.c_str()))) rules.push_back(path);
   }
-  sink.EndList();
+  lists.AddToTotal(rules.size());
+  const size_t classes = lists.Counted(&Api::GetIterConstraintClasses, Count<iVORN_ConstraintClass>);
+  const size_t enets = lists.Counted(&Api::GetIterENets, Count<iVORN_ENet>);
+  const size_t pairs = lists.Counted(&Api::GetIterDifPairs, Count<iVORN_DifPair>);
+  const size_t pnets = lists.Counted(&Api::GetIterPNets, Count<iVORN_PNet>);
+  const size_t components = lists.Counted(&Api::GetIterComponents, Count<iVORN_Component>);
+  const size_t noise = lists.Counted(&Api::GetIterNoiseRules, Count<iVORN_NoiseRule>);
+  const size_t vars = lists.Counted(&Api::GetIterConstVariables, Count<CHalvex_ConstVariable>);
 
-  List<iVORN_ConstraintClass>(sink, progress, "constraint_classes", &Api::GetIterConstraintClasses, api_,
-                              [&](iVORN_ConstraintClass& c) { return ConstraintClass(c); });
-  List<iVORN_ENet>(sink, progress, "enets", &Api::GetIterENets, api_, [&](iVORN_ENet& n) { return ENet(n); });
-  List<iVORN_DifPair>(sink, progress, "dif_pairs", &Api::GetIterDifPairs, api_,
-                      [&](iVORN_DifPair& p) { return DifPair(p); });
-  List<iVORN_PNet>(sink, progress, "pnets", &Api::GetIterPNets, api_, [&](iVORN_PNet& n) { return PNet(n); });
-  List<iVORN_Component>(sink, progress, "components", &Api::GetIterComponents, api_,
-                        [&](iVORN_Component& c) { return Component(c); });
+  lists.Walk<iVORN_Layer>("layers", &Api::GetIterLayers, layers, [&](iVORN_Layer& l) { return Layer(l); });
+  lists.Begin("net_class_rules", rules.size());
+  for (const auto& path : rules) {
+    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
+    lists.Item(rule ? NetClassRule(*rule) : Json{{"name", path}});
+  }
+  lists.End();
+  lists.Walk<iVORN_ConstraintClass>("constraint_classes", &Api::GetIterConstraintClasses, classes,
+                                    [&](iVORN_ConstraintClass& c) { return ConstraintClass(c); });
+  lists.Walk<iVORN_ENet>("enets", &Api::GetIterENets, enets, [&](iVORN_ENet& n) { return ENet(n); });
+  lists.Walk<iVORN_DifPair>("dif_pairs", &Api::GetIterDifPairs, pairs, [&](iVORN_DifPair& p) { return DifPair(p); });
+  lists.Walk<iVORN_PNet>("pnets", &Api::GetIterPNets, pnets, [&](iVORN_PNet& n) { return PNet(n); });
+  lists.Walk<iVORN_Component>("components", &Api::GetIterComponents, components,
+                              [&](iVORN_Component& c) { return Component(c); });
 
   CloseSpecialPins();
-  sink.BeginList("pins", pending_.size());
-  for (size_t i = 0; i < pending_.size(); ++i) sink.Item(Pin(*pending_[i]));
-  sink.EndList();
+  lists.AddToTotal(pending_.size());
+  lists.Begin("pins", pending_.size());
+  for (size_t i = 0; i < pending_.size(); ++i) lists.Item(Pin(*pending_[i]));
+  lists.End();
   pending_.clear();
 
-  List<iVORN_NoiseRule>(sink, progress, "noise_rules", &Api::GetIterNoiseRules, api_,
-                        [&](iVORN_NoiseRule& r) { return NoiseRule(r); });
-  List<CHalvex_ConstVariable>(sink, progress, "const_vars", &Api::GetIterConstVariables, api_,
-                              [&](CHalvex_ConstVariable& v) { return ConstVariable(v); });
+  lists.Walk<iVORN_NoiseRule>("noise_rules", &Api::GetIterNoiseRules, noise,
+                              [&](iVORN_NoiseRule& r) { return NoiseRule(r); });
+  lists.Walk<CHalvex_ConstVariable>("const_vars", &Api::GetIterConstVariables, vars,
+                                    [&](CHalvex_ConstVariable& v) { return ConstVariable(v); });
 }
 
 Json Walker::Configuration() {
