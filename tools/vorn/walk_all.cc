@@ -1,4 +1,6 @@
 // The walk of a whole configuration, handed to a sink list by list.
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "walk.h"
@@ -27,6 +29,15 @@ class Lists {
     totalAll_ += n;
     return n;
   }
+  // Components weigh their pins too: they take most of a dump's time.
+  size_t CountedComponents() {
+    size_t n = 0;
+    ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) {
+      ++n;
+      totalAll_ += 1 + static_cast<size_t>(std::max(0, c.GetPinCount()));
+    });
+    return n;
+  }
   void AddToTotal(size_t n) { totalAll_ += n; }
 
   void Begin(const char* name, size_t total) {
@@ -38,10 +49,10 @@ class Lists {
   // False once the list's count is reached: a design that changed between
   // the count and the walk cannot overrun it.
   bool Room() const { return done_ < total_; }
-  void Item(const Json& element) {
+  void Item(const Json& element, size_t weight = 1) {
     sink_.Item(element);
     ++done_;
-    ++doneAll_;
+    doneAll_ += weight;
     if (progress_) progress_(WalkStep{name_, done_, total_, doneAll_, totalAll_});
   }
   void End() { sink_.EndList(); }
@@ -50,7 +61,12 @@ class Lists {
   void Walk(const char* name, iVORN_Iterator* (Api::*get)(), size_t total, Describe describe) {
     Begin(name, total);
     ForEach<Element>((api_.*get)(), [&](Element& e) {
-      if (Room()) Item(describe(e));
+      if (!Room()) return;
+      const Json element = describe(e);
+      const auto pins = element.find("pin_count");
+      Item(element, std::is_same<Element, iVORN_Component>::value && pins != element.end() && pins->is_number()
+                        ? 1 + static_cast<size_t>(std::max(0, pins->get<int>()))
+                        : 1);
     });
     End();
   }
@@ -125,7 +141,7 @@ void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
   const size_t enets = lists.Counted(&Api::GetIterENets, Count<iVORN_ENet>);
   const size_t pairs = lists.Counted(&Api::GetIterDifPairs, Count<iVORN_DifPair>);
   const size_t pnets = lists.Counted(&Api::GetIterPNets, Count<iVORN_PNet>);
-  const size_t components = lists.Counted(&Api::GetIterComponents, Count<iVORN_Component>);
+  const size_t components = lists.CountedComponents();
   const size_t noise = lists.Counted(&Api::GetIterNoiseRules, Count<iVORN_NoiseRule>);
   const size_t vars = lists.Counted(&Api::GetIterConstVariables, Count<CHalvex_ConstVariable>);
 
