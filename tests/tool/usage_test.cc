@@ -95,7 +95,7 @@ TEST(Import, SummaryCountsWhatWasWritten) {
   tool::TempDir dir;
   const tool::Run run = Vorn({"import", tool::Fixture("readable.json"), "-o", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.Describe();
-  EXPECT_EQ(run.out, dir.path() + "/design.db: 11 components, 0 pins, 0 nets, 0 classes, 1 layers, 0 pairs, 0 warnings\n");
+  EXPECT_EQ(run.out, dir.path() + "/design.db: 12 components, 0 pins, 0 nets, 0 classes, 1 layers, 0 pairs, 0 warnings\n");
 }
 
 TEST(Import, RefusesDiscretesThatDoNotHaveTheForm) {
@@ -153,17 +153,31 @@ TEST(KicadBoard, ReadingCommandsSayToImportItFirst) {
 TEST(TextDump, NumbersInTheReadableStyleAndLengthsWithUnits) {
   const tool::Run run = Vorn({"dump", tool::Fixture("readable.json")});
   ASSERT_EQ(run.exitCode, 0) << run.Describe();
-  const std::pair<const char*, const char*> values[] = {
-      {"V1", "100000"}, {"V2", "3.5e-05"}, {"V3", "0.0001524"}, {"V4", "1e-07"},        {"V5", "0"},
-      {"V6", "-47.5"},  {"V7", "1e+20"},   {"V8", "2.5e-300"},  {"V9", "123456789012345"},
+  // The component's value, and its VALUE constraint as text (the database
+  // writes 1e5 as "1e+05"; a text that is not its number stays as written).
+  struct Shown {
+    const char* component;
+    const char* value;
+    const char* constraint;
+  };
+  const Shown shown[] = {
+      {"V1", "100000", "100000"},      {"V2", "3.5e-05", "3.5e-05"},
+      {"V3", "0.0001524", "0.0001524"}, {"V4", "1e-07", "1e-07"},
+      {"V5", "0", "0"},                {"V6", "-47.5", "-47.5"},
+      {"V7", "1e+20", "1e+20"},        {"V8", "2.5e-300", "2.5e-300"},
+      {"V9", "123456789012345", "123456789012345"}, {"V10", "100000", "1e5"},
   };
   const std::string& out = run.out;
-  for (const auto& [component, text] : values) {
-    EXPECT_TRUE(Contains(out, std::string("\n  ") + component + "\n    display_name: " + component)) << component;
-    const size_t at = out.find(std::string("\n  ") + component + "\n");
-    ASSERT_NE(at, std::string::npos) << component;
-    const size_t value = out.find("\n    value: ", at);
-    EXPECT_EQ(out.substr(value + 12, out.find('\n', value + 1) - value - 12), text) << component;
+  auto member = [&](size_t at, const std::string& prefix) {
+    const size_t line = out.find(prefix, at);
+    if (line == std::string::npos) return std::string("(missing)");
+    return out.substr(line + prefix.size(), out.find('\n', line + 1) - line - prefix.size());
+  };
+  for (const auto& s : shown) {
+    const size_t at = out.find(std::string("\n  ") + s.component + "\n");
+    ASSERT_NE(at, std::string::npos) << s.component;
+    EXPECT_EQ(member(at, "\n    value: "), s.value) << s.component;
+    EXPECT_EQ(member(at, "\n      VALUE = "), s.constraint) << s.component;
   }
   // The interface gives 3.5000000000000004e-05 m; the text reads it in µm.
   EXPECT_TRUE(Contains(out, "\n    thickness: 35 \xC2\xB5m\n")) << out;

@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "numbers.h"
@@ -52,11 +53,26 @@ void RenderConstraints(std::ostream& out, const Json& constraints, int indent) {
   }
   out << '\n';
   for (const auto& [key, value] : constraints.items()) {
-    out << Pad(indent + 1) << Escaped(key) << " = " << ScalarText(value.value("text", Json(""))) << '\n';
+    out << Pad(indent + 1) << Escaped(key) << " = " << ConstraintText(value) << '\n';
   }
 }
 
 }  // namespace
+
+std::string ConstraintText(const Json& constraint) {
+  const Json text = constraint.value("text", Json(""));
+  const auto number = constraint.find("double");
+  if (!text.is_string() || number == constraint.end() || !number->is_number()) return ScalarText(text);
+  // A number the database wrote in its own shortest form ("1e+05") is shown
+  // in the one style of the text output; any other text stays as written.
+  const double value = number->get<double>();
+  char shortest[64];
+  const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+  if (written.ec == std::errc() && text.get_ref<const std::string&>() == std::string(shortest, written.ptr)) {
+    return ReadableNumber(value);
+  }
+  return ScalarText(text);
+}
 
 std::string Escaped(const std::string& text) {
   std::string out;

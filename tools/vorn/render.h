@@ -25,6 +25,10 @@ void RenderElement(std::ostream& out, const Json& element, size_t position, int 
 // thickness, trace_width, typ_trace_width) with its unit.
 std::string NumberText(const Json& number, const std::string& member = std::string());
 
+// A constraint's text as the text output shows it: a number in the readable
+// style when the text is exactly the constraint's double, else the text.
+std::string ConstraintText(const Json& constraint);
+
 // Text with every control character and backslash escaped (\n, \t, \r, \\,
 // \xNN), so that no name read from a design can begin a line of its own.
 std::string Escaped(const std::string& text);
