@@ -284,6 +284,10 @@ TEST(Usage, ANameBeginningWithADashAfterTheDoubleDash) {
   EXPECT_EQ(run.out.rfind("net \"-VAA\"\n", 0), 0u) << run.out;
   const tool::Run json = Vorn({"get", design, "--json", "pnet", "--", "-VAA"});
   EXPECT_EQ(tool::Parsed(json)["name"], "-VAA") << json.Describe();
+  // Without --, the usage error says where the name belongs.
+  const tool::Run bare = Vorn({"get", design, "net", "-VAA"});
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_TRUE(Contains(bare.err, "\"-VAA\" is not an option; a name that begins with '-' goes after --")) << bare.err;
 }
 
 }  // namespace

@@ -75,7 +75,20 @@ int Run(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help and the like
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return UsageError(Failing(app), e.what());
+    CLI::App& failing = Failing(app);
+    std::string message = e.what();
+    // A name such as KiCad's -VAA reads as an option unless it follows --.
+    for (int i = 2; i < argc; ++i) {
+      const std::string word = argv[i];
+      if (word == "--") break;
+      const std::string option = word.substr(0, word.find('='));
+      if (word.size() > 1 && word[0] == '-' && failing.get_option_no_throw(option) == nullptr &&
+          option != "-h" && option != "--help") {
+        message += " (\"" + word + "\" is not an option; a name that begins with '-' goes after --)";
+        break;
+      }
+    }
+    return UsageError(failing, message);
   }
 
   if (version) {
