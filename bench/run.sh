@@ -29,7 +29,7 @@ mkdir -p "$work" "$out"
 
 # --- What the build needs, from the distribution's packages --------------------
 need=""
-for tool in cmake:cmake ninja:ninja-build g++:g++; do
+for tool in cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
   command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
 done
 for pkg in libsqlite3-dev nlohmann-json3-dev libbenchmark-dev; do
