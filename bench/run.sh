@@ -119,7 +119,8 @@ os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
   "$bin/vorn_bench" --table "$out"
   echo
   echo "The vorn command on the largest design (output to a pipe that discards it): peak memory within 32 MiB of"
-  echo "the open design (vorn snapshots) and the first byte within 1 s of the design being open:"
+  echo "the open design (vorn snapshots) and the first byte within 1 s of the design being open (the median of"
+  echo "three runs of each, in turn):"
   echo
   echo "| command | components | open design MiB | peak MiB | over MiB | first byte after open s | total s | met |"
   echo "|---|--:|--:|--:|--:|--:|--:|:-:|"
