@@ -95,7 +95,7 @@ TEST(Import, SummaryCountsWhatWasWritten) {
   tool::TempDir dir;
   const tool::Run run = Vorn({"import", tool::Fixture("readable.json"), "-o", dir.path()});
   ASSERT_EQ(run.exitCode, 0) << run.Describe();
-  EXPECT_EQ(run.out, dir.path() + "/design.db: 12 components, 0 pins, 0 nets, 0 classes, 1 layers, 0 pairs, 0 warnings\n");
+  EXPECT_EQ(run.out, dir.path() + "/design.db: 12 components, 0 pins, 0 nets, 0 classes, 1 layer, 0 pairs, 0 warnings\n");
 }
 
 TEST(Import, RefusesDiscretesThatDoNotHaveTheForm) {

@@ -48,18 +48,27 @@ bool ImportBoard(const ImportOptions& options, std::string& error, size_t& warni
 
 // "12 components, 80 pins, ..." from the database just written.
 std::string Summary(const std::string& db, size_t warnings) {
-  static const std::pair<const char*, const char*> kCounts[] = {
-      {"component", "components"},       {"pin", "pins"},     {"electrical_net", "nets"},
-      {"constraint_class", "classes"},   {"layer", "layers"}, {"diff_pair", "pairs"}};
+  struct Counted {
+    const char* table;
+    const char* one;
+    const char* many;
+  };
+  static const Counted kCounts[] = {{"component", "component", "components"},
+                                    {"pin", "pin", "pins"},
+                                    {"electrical_net", "net", "nets"},
+                                    {"constraint_class", "class", "classes"},
+                                    {"layer", "layer", "layers"},
+                                    {"diff_pair", "pair", "pairs"}};
   sqlite3* handle = nullptr;
   std::string out;
   if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    for (const auto& [table, word] : kCounts) {
+    for (const auto& counted : kCounts) {
       sqlite3_stmt* query = nullptr;
-      const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+      const std::string sql = std::string("SELECT COUNT(*) FROM ") + counted.table;
       if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &query, nullptr) == SQLITE_OK &&
           sqlite3_step(query) == SQLITE_ROW) {
-        out += std::to_string(sqlite3_column_int64(query, 0)) + " " + word + ", ";
+        const sqlite3_int64 n = sqlite3_column_int64(query, 0);
+        out += std::to_string(n) + " " + (n == 1 ? counted.one : counted.many) + ", ";
       }
       sqlite3_finalize(query);
     }
