@@ -1,0 +1,172 @@
+// Python-side handles on library objects. A handle either owns its object (a
+// lease of its own) or, for an element of an enumeration whose interface has
+// no Clone, stands on the shared iterator while that iterator is still on it;
+// once the iterator has moved on, the first use re-walks a new iterator to the
+// element's place so the handle stays valid.
+#ifndef VORN_PYTHON_HANDLE_H
+#define VORN_PYTHON_HANDLE_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "session.h"
+
+namespace vorn_py {
+
+template <class T, class = void>
+struct HasClone : std::false_type {};
+template <class T>
+struct HasClone<T, std::void_t<decltype(std::declval<T&>().Clone())>> : std::true_type {};
+
+// One library enumeration, shared by the Python iterator and its elements.
+template <class T>
+struct Walk {
+  std::shared_ptr<Session> session;
+  std::shared_ptr<Lease> lease;  // the iterator, released through its element face
+  iVORN_Iterator* it = nullptr;
+  T* element = nullptr;
+  size_t pos = 0;
+  bool started = false;
+  bool done = false;
+  unsigned generation = 0;  // the selection it was made under
+  std::function<iVORN_Iterator*()> reopen;
+};
+
+template <class T>
+struct Handle {
+  std::shared_ptr<Lease> lease;
+  T* p = nullptr;
+  std::shared_ptr<Walk<T>> walk;  // set while the element is borrowed
+  size_t pos = 0;
+
+  // The live object; ClosedError once its design is closed.
+  T* get() {
+    if (walk) {
+      if (!walk->lease->alive()) throw ClosedError("the design is closed");
+      walk->session->CheckIdle();
+      if (walk->pos == pos) return walk->element;
+      Materialize();
+    }
+    if (!lease || !lease->alive()) throw ClosedError("the design is closed");
+    lease->session().CheckIdle();
+    return p;
+  }
+  // The object under a lease of its own, for anything that must outlive the
+  // enumeration it came from (inner iterators).
+  T* owned() {
+    if (walk) {
+      get();
+      if (walk) Materialize();
+    }
+    return get();
+  }
+  std::shared_ptr<Session> session() const { return walk ? walk->session : lease->session().shared_from_this(); }
+
+ private:
+  void Materialize() {
+    auto w = walk;
+    Session& s = *w->session;
+    s.Api();  // ClosedError, BusyError
+    if (s.generation != w->generation)
+      throw std::runtime_error("the design's selection changed since this object was listed");
+    iVORN_Iterator* it = w->reopen();
+    T* found = it != nullptr ? dynamic_cast<T*>(it) : nullptr;
+    if (found != nullptr) {
+      const bool there = Unlocked(s, [&] {
+        bool valid = it->IsValid();
+        for (size_t i = 0; i < pos && valid; ++i) valid = it->Next();
+        return valid;
+      });
+      if (!there) {
+        found->Release();
+        found = nullptr;
+      }
+    }
+    if (found == nullptr) throw std::runtime_error("the object is no longer in its enumeration");
+    lease = Own(w->session, found);
+    p = found;
+    walk.reset();
+  }
+};
+
+// Text from the library as str; bytes that are not UTF-8 are kept as surrogates.
+inline py::str Str(const std::string& text) {
+  PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
+  if (s == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
+
+// A new object the library handed over, as its handle, or None.
+template <class T>
+py::object Wrap(const std::shared_ptr<Session>& s, T* p) {
+  if (p == nullptr) return py::none();
+  Handle<T> h;
+  h.lease = Own(s, p);
+  h.p = p;
+  return py::cast(std::move(h));
+}
+
+// The Python iterator over an enumeration.
+template <class T>
+struct Iterator {
+  std::shared_ptr<Walk<T>> walk;
+
+  py::object Next() {
+    Walk<T>& w = *walk;
+    if (w.done) throw py::stop_iteration();
+    if (!w.lease->alive()) throw ClosedError("the design is closed");
+    w.session->CheckIdle();
+    const bool valid = w.started ? w.it->Next() : w.it->IsValid();
+    if (w.started && valid) ++w.pos;
+    w.started = true;
+    if (!valid) {
+      w.done = true;
+      // Borrowed elements may still stand on the last one; clones never do.
+      if constexpr (HasClone<T>::value) w.lease->Drop();
+      throw py::stop_iteration();
+    }
+    Handle<T> h;
+    if constexpr (HasClone<T>::value) {
+      T* c = w.element->Clone();
+      if (c == nullptr) throw std::bad_alloc();
+      h.lease = Own(w.session, c);
+      h.p = c;
+    } else {
+      h.walk = walk;
+      h.pos = w.pos;
+    }
+    return py::cast(std::move(h));
+  }
+};
+
+// An enumeration the library opened (null gives None); reopen makes the same
+// enumeration again for borrowed elements that must find their place later.
+template <class T>
+py::object Iterate(const std::shared_ptr<Session>& s, iVORN_Iterator* it, std::function<iVORN_Iterator*()> reopen) {
+  if (it == nullptr) return py::none();
+  T* element = dynamic_cast<T*>(it);
+  if (element == nullptr) throw std::runtime_error("the library's iterator has no element face");
+  auto w = std::make_shared<Walk<T>>();
+  w->session = s;
+  w->lease = Own(s, element);
+  w->it = it;
+  w->element = element;
+  w->generation = s->generation;
+  w->reopen = std::move(reopen);
+  return py::cast(Iterator<T>{std::move(w)});
+}
+
+// An inner enumeration of an object: made from the owned object, reopened the same way.
+template <class E, class T, class F>
+py::object Inner(Handle<T>& h, F open) {
+  T* p = h.owned();
+  Handle<T> parent = h;  // keeps the object alive as long as the enumeration
+  return Iterate<E>(h.session(), open(p), [parent, open]() mutable { return open(parent.get()); });
+}
+
+}  // namespace vorn_py
+
+#endif
