@@ -2,14 +2,12 @@
 #ifndef VORN_PYTHON_BINDINGS_H
 #define VORN_PYTHON_BINDINGS_H
 
-#include "handle.h"
+#include "types.h"
 
 namespace vorn_py {
 
-// A constraint read whole and released, or None for null.
-py::object ReadConstraint(iVORN_Constraint* c);
-
-void BindValues(py::module_& m);
+// The Python types of ClosedError and BusyError, for errors raised outside pybind11.
+void SetErrorTypes(PyObject* closed, PyObject* busy);
 void BindObjects(py::module_& m);
 void BindDesign(py::module_& m);
 

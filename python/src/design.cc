@@ -169,7 +169,7 @@ void BindDesign(py::module_& m) {
       }, py::arg("path"), "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
                           "'/'-separated path, or None.")
       .def("constraint", [](Design& d, const std::string& key) {
-        return ReadConstraint(d.s->Api()->GetDesignConstraint(CText(key, "key")));
+        return Wrap(d.s, d.s->Api()->GetDesignConstraint(CText(key, "key")));
       }, py::arg("key"), "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
       .def("__repr__", [](const Design& d) {
         return py::str("<vorn.Design {!r}{}>").format(d.s->path, d.s->closed() ? " closed" : "");

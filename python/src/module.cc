@@ -12,9 +12,9 @@ PYBIND11_MODULE(vorn, m) {
       "            print(net.name, net.constraint('IMPEDANCE'))\n\n"
       "Objects stay valid until their design closes; after that every use raises ClosedError. "
       "Use one design object per thread.";
-  py::register_exception<ClosedError>(m, "ClosedError", PyExc_RuntimeError);
-  py::register_exception<BusyError>(m, "BusyError", PyExc_RuntimeError);
-  BindValues(m);
+  auto& closed = py::register_exception<ClosedError>(m, "ClosedError", PyExc_RuntimeError);
+  auto& busy = py::register_exception<BusyError>(m, "BusyError", PyExc_RuntimeError);
+  SetErrorTypes(closed.ptr(), busy.ptr());
   BindObjects(m);
   BindDesign(m);
 }
