@@ -47,7 +47,7 @@ Design Open(py::object path) {
   if (!py::isinstance<py::str>(text)) throw py::type_error("open() takes a str or os.PathLike path");
   const std::string p = text.cast<std::string>();
   if (p.empty()) throw py::value_error("open() needs a design path");
-  CText(p, "path");
+  KeyArg(text.ptr(), "path");
   std::error_code ignored;
   if (!std::filesystem::exists(p, ignored)) Raise(PyExc_FileNotFoundError, "no such design: " + p);
   GetVORNDataAPI_via_Halvex_t entry;
@@ -123,12 +123,12 @@ void BindDesign(py::module_& m) {
         }
         return out;
       }, "The design's snapshots, in order, as a list.")
-      .def("snapshot", [](Design& d, const std::string& name) {
-        return NewSnapshot(d.s, d.s->Api()->GetSnapShotByName(CText(name, "name")));
+      .def("snapshot", [](Design& d, py::handle name) {
+        return NewSnapshot(d.s, d.s->Api()->GetSnapShotByName(KeyArg(name.ptr(), "name")));
       }, py::arg("name"), "snapshot(name) -> Snapshot | None\n\nThe snapshot of exactly that name, or None.")
-      .def("select", [](Design& d, const std::string& snapshot, const std::string& config) {
-        const char* sn = CText(snapshot, "snapshot");
-        const char* cn = CText(config, "config");
+      .def("select", [](Design& d, py::handle snapshot, py::handle config) {
+        const char* sn = KeyArg(snapshot.ptr(), "snapshot");
+        const char* cn = KeyArg(config.ptr(), "config");
         iGetVORNDataAPI* api = d.s->Api();
         const bool ok = Unlocked(*d.s, [&] { return api->SetActiveConfig(sn, cn); });
         ++d.s->generation;
@@ -154,22 +154,22 @@ void BindDesign(py::module_& m) {
       .def_property_readonly("const_vars", [](Design& d) {
         return d.Enumeration<CHalvex_ConstVariable>(&iGetVORNDataAPI::GetIterConstVariables);
       }, "Iterator over the constant variables, or None before select().")
-      .def("find_enet", [](Design& d, const std::string& name) {
-        const char* n = CText(name, "name");
+      .def("find_enet", [](Design& d, py::handle name) {
+        const char* n = KeyArg(name.ptr(), "name");
         iGetVORNDataAPI* api = d.s->Api();
         return Wrap(d.s, api->FindENet(n));
       }, py::arg("name"), "find_enet(name) -> ENet | None\n\nThe electrical net of exactly that name, or None.")
-      .def("find_layer", [](Design& d, const std::string& name) {
-        const char* n = CText(name, "name");
+      .def("find_layer", [](Design& d, py::handle name) {
+        const char* n = KeyArg(name.ptr(), "name");
         return Wrap(d.s, d.s->Api()->FindLayer(n));
       }, py::arg("name"), "find_layer(name) -> Layer | None\n\nThe layer of exactly that name, or None.")
-      .def("rule", [](Design& d, const std::string& path) {
-        const char* p = CText(path, "path");
+      .def("rule", [](Design& d, py::handle path) {
+        const char* p = KeyArg(path.ptr(), "path");
         return Wrap(d.s, d.s->Api()->FindNetClassRule(p));
       }, py::arg("path"), "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
                           "'/'-separated path, or None.")
-      .def("constraint", [](Design& d, const std::string& key) {
-        return Wrap(d.s, d.s->Api()->GetDesignConstraint(CText(key, "key")));
+      .def("constraint", [](Design& d, py::handle key) {
+        return Wrap(d.s, d.s->Api()->GetDesignConstraint(KeyArg(key.ptr(), "key")));
       }, py::arg("key"), "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
       .def("__repr__", [](const Design& d) {
         return py::str("<vorn.Design {!r}{}>").format(d.s->path, d.s->closed() ? " closed" : "");

@@ -29,13 +29,25 @@ void Lease::Drop() {
     session_->first_ = next_;
   if (next_ != nullptr) next_->prev_ = prev_;
   prev_ = next_ = nullptr;
-  release_(object);
+  if (session_->busy)
+    session_->pending.emplace_back(object, release_);
+  else
+    release_(object);
+}
+
+void Session::FlushPending() {
+  while (!pending.empty()) {
+    auto [object, release] = pending.back();
+    pending.pop_back();
+    release(object);
+  }
 }
 
 void Session::Close() {
   if (api == nullptr) return;
   // Inner iterators before the objects they came from: newest first.
   while (first_ != nullptr) first_->Drop();
+  FlushPending();
   iGetVORNDataAPI* closing = api;
   api = nullptr;
   closing->CloseDesign();
@@ -49,11 +61,6 @@ iGetVORNDataAPI* Session::Api() const {
   if (api == nullptr) throw ClosedError("the design is closed");
   CheckIdle();
   return api;
-}
-
-const char* CText(const std::string& text, const char* what) {
-  if (text.find('\0') != std::string::npos) throw py::value_error(std::string(what) + " contains a NUL character");
-  return text.c_str();
 }
 
 namespace {

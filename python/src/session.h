@@ -75,6 +75,9 @@ struct Session : std::enable_shared_from_this<Session> {
   // Set while a call runs with the GIL released; the GIL orders every other access.
   bool busy = false;
   unsigned generation = 0;  // counts selections
+  // Releases asked for while busy (a collection on another thread), done after.
+  std::vector<std::pair<void*, Lease::Release>> pending;
+  void FlushPending();
   bool configsRead = false;
   std::vector<std::pair<std::string, std::vector<std::string>>> configs;
 
@@ -91,14 +94,14 @@ auto Unlocked(Session& s, F&& f) -> decltype(f()) {
   s.busy = true;
   struct Reset {
     Session& s;
-    ~Reset() { s.busy = false; }
+    ~Reset() {  // after the GIL is back
+      s.busy = false;
+      s.FlushPending();
+    }
   } reset{s};
   py::gil_scoped_release release;
   return f();
 }
-
-// A text argument for the library: no embedded NUL, which would cut it short.
-const char* CText(const std::string& text, const char* what);
 
 // The library's export: from VORN_LIBRARY, else beside this module, else the
 // loader's path. Raises OSError when it cannot be loaded.
