@@ -198,3 +198,11 @@ def test_every_kind_raises_closed_error_after_close():
         with pytest.raises(vorn.ClosedError):
             use(obj)
         assert "closed" in repr(obj) or kind in ("snapshot", "iterator")
+
+
+def test_borrowed_element_used_first_after_a_new_selection_says_so(example):
+    layers = list(example.layers)
+    assert example.select("Rev B", "Default")
+    with pytest.raises(RuntimeError, match="selection changed"):
+        layers[0].name
+    assert layers[-1].name == "SOLDERMASK_BOTTOM"  # still where its iterator stands
