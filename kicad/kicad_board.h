@@ -1,8 +1,8 @@
 // What the importer takes from a KiCad board file (.kicad_pcb, KiCad 5 and
 // later): title, layers, stackup, nets, the net classes KiCad 5 kept in the
 // board, and the footprints with their pads. Lengths are already nanometres.
-#ifndef HALVEX_SRC_KICAD_BOARD_H
-#define HALVEX_SRC_KICAD_BOARD_H
+#ifndef VORN_KICAD_BOARD_H
+#define VORN_KICAD_BOARD_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The net classes of a KiCad project file (.kicad_pro, JSON): its
 // "net_settings". Lengths are read from the number's own text, never from the
 // binary double a JSON parser would make of it.
-#ifndef HALVEX_SRC_KICAD_PROJECT_H
-#define HALVEX_SRC_KICAD_PROJECT_H
+#ifndef VORN_KICAD_PROJECT_H
+#define VORN_KICAD_PROJECT_H
 
 #include <string>
 #include <string_view>

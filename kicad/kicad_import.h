@@ -1,8 +1,8 @@
 // Describing a KiCad board in the design description form. The description
 // then goes through the same strict loader as a hand-written one, so every
 // reference the mapping makes is checked before anything is written.
-#ifndef HALVEX_SRC_KICAD_IMPORT_H
-#define HALVEX_SRC_KICAD_IMPORT_H
+#ifndef VORN_KICAD_IMPORT_H
+#define VORN_KICAD_IMPORT_H
 
 #include <cstdint>
 #include <string>
