@@ -63,7 +63,7 @@ struct Handle {
     }
     return get();
   }
-  std::shared_ptr<Session> session() const { return walk ? walk->session : lease->session().shared_from_this(); }
+  const std::shared_ptr<Session>& session() const { return walk ? walk->session : lease->session_ptr(); }
 
  private:
   void Materialize() {

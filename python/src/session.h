@@ -42,6 +42,7 @@ class Lease {
 
   bool alive() const { return object_ != nullptr; }
   Session& session() const { return *session_; }
+  const std::shared_ptr<Session>& session_ptr() const { return session_; }
   // Releases the object now (idempotent).
   void Drop();
 
@@ -59,7 +60,7 @@ std::shared_ptr<Lease> Own(const std::shared_ptr<Session>& session, T* object) {
   return std::make_shared<Lease>(session, object, [](void* p) { static_cast<T*>(p)->Release(); });
 }
 
-struct Session : std::enable_shared_from_this<Session> {
+struct Session {
   Session(iGetVORNDataAPI* api, std::string path) : api(api), path(std::move(path)) {}
   ~Session() { Close(); }
 
