@@ -97,7 +97,7 @@ fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
 # --- The Python module's walk beside the same walk in C++ ------------------------
-# Every electrical net's name and its MAX_DELAY text; best of three walks each.
+# Every electrical net's name and its MAX_DELAY text; the best of several walks each.
 python_rows=""
 python_why=""
 if cmake --build "$build" --target vorn_python vorn_net_walk >&2 2>&1; then

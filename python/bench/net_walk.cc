@@ -1,5 +1,6 @@
 // The walk bench/net_walk.py makes, as a C++ host: every electrical net's
-// name and the text of one constraint. Prints the best of three walks in ms.
+// name and the text of one constraint. Prints the best walk in ms, of at least
+// five and as many as fit in half a second (at most 50).
 //
 //   vorn_net_walk LIBRARY DESIGN SNAPSHOT CONFIG KEY
 #include <dlfcn.h>
@@ -24,9 +25,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorn_net_walk: cannot open %s\n", argv[2]);
     return 1;
   }
-  double best = 1e300;
+  double best = 1e300, spent = 0;
   size_t sink = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 50 && (round < 5 || spent < 500); ++round) {
     const auto start = std::chrono::steady_clock::now();
     iVORN_Iterator* it = api->GetIterENets();
     auto* net = dynamic_cast<iVORN_ENet*>(it);
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
       }
     }
     net->Release();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, ms);
+    spent += ms;
   }
   api->CloseDesign();
   std::printf("%.3f\n", best);
