@@ -8,7 +8,7 @@ class ClosedError(RuntimeError):
 class BusyError(RuntimeError):
     """The design was called from a second thread while another was inside it."""
 
-def open(path: Union[str, os.PathLike[str]]) -> Design:
+def open(path: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]) -> Design:
     """Opens a design: a database directory, database file, description file or
     project file (.prj). FileNotFoundError when the path does not exist, OSError
     when the library cannot be loaded or cannot open it."""

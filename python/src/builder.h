@@ -40,7 +40,7 @@ PyObject* InnerFn(PyObject* self, void* closure) {
 template <class T>
 PyObject* ConstraintFn(PyObject* self, PyObject* key) {
   return Guarded([&] {
-    const char* k = KeyArg(key, "key");
+    const Arg k = KeyArg(key, "key");
     Handle<T>& h = HandleOf<T>(self);
     return NewRef(h.session(), h.get()->GetConstraint(k));
   });

@@ -43,11 +43,11 @@ py::object NewSnapshot(const std::shared_ptr<Session>& s, iVORN_SnapShot* p) {
 }
 
 Design Open(py::object path) {
-  py::object text = py::module_::import("os").attr("fspath")(path);
-  if (!py::isinstance<py::str>(text)) throw py::type_error("open() takes a str or os.PathLike path");
-  const std::string p = text.cast<std::string>();
+  // As the file system names it: str (with surrogates for undecodable bytes), bytes or os.PathLike.
+  py::object encoded = py::module_::import("os").attr("fsencode")(path);
+  const std::string p(PyBytes_AS_STRING(encoded.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(encoded.ptr())));
   if (p.empty()) throw py::value_error("open() needs a design path");
-  KeyArg(text.ptr(), "path");
+  if (p.find('\0') != std::string::npos) throw py::value_error("path contains a NUL character");
   std::error_code ignored;
   if (!std::filesystem::exists(p, ignored)) Raise(PyExc_FileNotFoundError, "no such design: " + p);
   GetVORNDataAPI_via_Halvex_t entry;
@@ -94,7 +94,9 @@ void BindDesign(py::module_& m) {
            "The snapshot's name.");
 
   py::class_<Design>(m, "Design", "An open design; use it as a context manager or call close().")
-      .def_property_readonly("path", [](const Design& d) { return d.s->path; }, "The path it was opened from.")
+      .def_property_readonly("path", [](const Design& d) {
+        return py::module_::import("os").attr("fsdecode")(py::bytes(d.s->path));
+      }, "The path it was opened from.")
       .def_property_readonly("closed", [](const Design& d) { return d.s->closed(); }, "True once closed.")
       .def("close", [](Design& d) {
         d.s->CheckIdle();
@@ -127,8 +129,8 @@ void BindDesign(py::module_& m) {
         return NewSnapshot(d.s, d.s->Api()->GetSnapShotByName(KeyArg(name.ptr(), "name")));
       }, py::arg("name"), "snapshot(name) -> Snapshot | None\n\nThe snapshot of exactly that name, or None.")
       .def("select", [](Design& d, py::handle snapshot, py::handle config) {
-        const char* sn = KeyArg(snapshot.ptr(), "snapshot");
-        const char* cn = KeyArg(config.ptr(), "config");
+        const Arg sn = KeyArg(snapshot.ptr(), "snapshot");
+        const Arg cn = KeyArg(config.ptr(), "config");
         iGetVORNDataAPI* api = d.s->Api();
         const bool ok = Unlocked(*d.s, [&] { return api->SetActiveConfig(sn, cn); });
         ++d.s->generation;
@@ -155,16 +157,16 @@ void BindDesign(py::module_& m) {
         return d.Enumeration<CHalvex_ConstVariable>(&iGetVORNDataAPI::GetIterConstVariables);
       }, "Iterator over the constant variables, or None before select().")
       .def("find_enet", [](Design& d, py::handle name) {
-        const char* n = KeyArg(name.ptr(), "name");
+        const Arg n = KeyArg(name.ptr(), "name");
         iGetVORNDataAPI* api = d.s->Api();
         return Wrap(d.s, api->FindENet(n));
       }, py::arg("name"), "find_enet(name) -> ENet | None\n\nThe electrical net of exactly that name, or None.")
       .def("find_layer", [](Design& d, py::handle name) {
-        const char* n = KeyArg(name.ptr(), "name");
+        const Arg n = KeyArg(name.ptr(), "name");
         return Wrap(d.s, d.s->Api()->FindLayer(n));
       }, py::arg("name"), "find_layer(name) -> Layer | None\n\nThe layer of exactly that name, or None.")
       .def("rule", [](Design& d, py::handle path) {
-        const char* p = KeyArg(path.ptr(), "path");
+        const Arg p = KeyArg(path.ptr(), "path");
         return Wrap(d.s, d.s->Api()->FindNetClassRule(p));
       }, py::arg("path"), "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
                           "'/'-separated path, or None.")
@@ -172,7 +174,7 @@ void BindDesign(py::module_& m) {
         return Wrap(d.s, d.s->Api()->GetDesignConstraint(KeyArg(key.ptr(), "key")));
       }, py::arg("key"), "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
       .def("__repr__", [](const Design& d) {
-        return py::str("<vorn.Design {!r}{}>").format(d.s->path, d.s->closed() ? " closed" : "");
+        return py::str("<vorn.Design {!r}{}>").format(Str(d.s->path), d.s->closed() ? " closed" : "");
       }, "The path and state.");
 
   m.def("open", &Open, py::arg("path"),

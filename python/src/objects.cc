@@ -9,7 +9,7 @@ namespace {
 
 PyObject* FindPin(PyObject* self, PyObject* name) {
   return Guarded([&] {
-    const char* n = KeyArg(name, "name");
+    const Arg n = KeyArg(name, "name");
     Handle<iVORN_Component>& h = HandleOf<iVORN_Component>(self);
     return NewRef(h.session(), h.get()->FindPin(n));
   });

@@ -34,14 +34,21 @@ void SetError() {
   }
 }
 
-const char* KeyArg(PyObject* arg, const char* what) {
+Arg KeyArg(PyObject* arg, const char* what) {
   if (!PyUnicode_Check(arg)) throw py::type_error(std::string(what) + " must be str, not " + Py_TYPE(arg)->tp_name);
+  Arg out;
   Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(arg, &size);
-  if (text == nullptr) throw py::error_already_set();
-  if (std::strlen(text) != static_cast<size_t>(size))
+  out.text = PyUnicode_AsUTF8AndSize(arg, &size);
+  if (out.text == nullptr) {
+    PyErr_Clear();
+    out.keep = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(arg, "utf-8", "surrogateescape"));
+    if (!out.keep) throw py::error_already_set();
+    out.text = PyBytes_AS_STRING(out.keep.ptr());
+    size = PyBytes_GET_SIZE(out.keep.ptr());
+  }
+  if (std::strlen(out.text) != static_cast<size_t>(size))
     throw py::value_error(std::string(what) + " contains a NUL character");
-  return text;
+  return out;
 }
 
 }  // namespace vorn_py

@@ -128,8 +128,14 @@ py::object Inner(Handle<T>& h, iVORN_Iterator* (*open)(T*)) {
   return Iterate<E>(h.session(), open(p), [parent, open]() mutable { return open(parent.get()); });
 }
 
-// The key or name argument of a method: a str without NUL.
-const char* KeyArg(PyObject* arg, const char* what);
+// The key or name argument of a method: a str without NUL, in UTF-8, with
+// the bytes that came as surrogates (Str) given back as they were.
+struct Arg {
+  py::object keep;  // the encoded text, when it is not the str's own UTF-8
+  const char* text;
+  operator const char*() const { return text; }
+};
+Arg KeyArg(PyObject* arg, const char* what);
 
 
 }  // namespace vorn_py

@@ -131,3 +131,14 @@ def test_library_override_by_environment(tmp_path):
 
 def test_library_found_beside_the_module():
     assert os.path.dirname(vorn.library_path()) == os.path.dirname(vorn.__file__)
+
+
+def test_path_with_bytes_that_are_not_utf8(tmp_path):
+    raw = os.path.join(os.fsencode(str(tmp_path)), b"board-\xff.json")
+    with open(PAIRS, "rb") as src, open(raw, "wb") as dst:
+        dst.write(src.read())
+    for path in (raw, os.fsdecode(raw)):
+        with vorn.open(path) as design:
+            assert design.path == os.fsdecode(raw)
+            assert design.select("S", "C")
+            assert design.snapshots[0].configs == ["C"]
