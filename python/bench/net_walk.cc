@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  auto entry = lib != nullptr ? reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(dlsym(lib, "GetVORNDataAPI_via_Halvex"))
-                              : nullptr;
+  auto entry =
+      lib != nullptr ? reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(dlsym(lib, "GetVORNDataAPI_via_Halvex")) : nullptr;
   iGetVORNDataAPI* api = entry != nullptr ? entry() : nullptr;
   if (api == nullptr || !api->OpenDesign(argv[2]) || !api->SetActiveConfig(argv[3], argv[4])) {
     std::fprintf(stderr, "vorn_net_walk: cannot open %s\n", argv[2]);

@@ -32,9 +32,8 @@ PyObject* LinkFn(PyObject* self, void* closure) {
 
 template <class T, class E>
 PyObject* InnerFn(PyObject* self, void* closure) {
-  return Guarded([&] {
-    return Inner<E>(HandleOf<T>(self), reinterpret_cast<iVORN_Iterator* (*)(T*)>(closure)).release().ptr();
-  });
+  return Guarded(
+      [&] { return Inner<E>(HandleOf<T>(self), reinterpret_cast<iVORN_Iterator* (*)(T*)>(closure)).release().ptr(); });
 }
 
 template <class T>
@@ -68,7 +67,8 @@ PyObject* IterNext(PyObject* self) {
   return Guarded([&] { return NextElement(*walk, walk); });
 }
 
-PyTypeObject* NewType(PyObject* module, const char* name, const char* doc, int basicsize, std::vector<PyType_Slot> slots);
+PyTypeObject* NewType(PyObject* module, const char* name, const char* doc, int basicsize,
+                      std::vector<PyType_Slot> slots);
 
 template <class T>
 class TypeBuilder {
@@ -131,7 +131,10 @@ class TypeBuilder {
       Handle<T>& h = HandleOf<T>(self);
       const bool closed = h.walk ? !h.walk->lease->alive() : !h.lease || !h.lease->alive();
       if (repr_ == nullptr || closed)
-        return py::str(closed ? "<{} of a closed design>" : "<{} object>").format(Py_TYPE(self)->tp_name).release().ptr();
+        return py::str(closed ? "<{} of a closed design>" : "<{} object>")
+            .format(Py_TYPE(self)->tp_name)
+            .release()
+            .ptr();
       return py::str("<{} {!r}>").format(Py_TYPE(self)->tp_name, Str(repr_(HandleOf<T>(self).get()))).release().ptr();
     });
   }

@@ -140,8 +140,10 @@ std::string ProjectDatabase(const std::string& project) {
     if (c == '\\') c = '/';
   const auto slash = project.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : project.substr(0, slash + 1);
-  if (value[0] == '.') value = dir + value.substr(std::min(value.find_first_not_of("./"), value.size()));
-  else if (value[0] != '/') value = dir + value;
+  if (value[0] == '.')
+    value = dir + value.substr(std::min(value.find_first_not_of("./"), value.size()));
+  else if (value[0] != '/')
+    value = dir + value;
   return value.empty() ? std::string(".") : value;
 }
 

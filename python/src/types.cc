@@ -55,7 +55,8 @@ Arg KeyArg(PyObject* arg, const char* what) {
 
 namespace vorn_py {
 
-PyTypeObject* NewType(PyObject* module, const char* name, const char* doc, int basicsize, std::vector<PyType_Slot> slots) {
+PyTypeObject* NewType(PyObject* module, const char* name, const char* doc, int basicsize,
+                      std::vector<PyType_Slot> slots) {
   // The type keeps a pointer to its qualified name.
   const std::string* qualified = new std::string(std::string("vorn.") + name);
   slots.push_back({Py_tp_doc, const_cast<char*>(doc)});

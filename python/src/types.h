@@ -27,14 +27,12 @@ PyObject* Guarded(F&& f) noexcept {
 
 template <class T>
 struct Obj {
-  PyObject_HEAD
-  Handle<T> h;
+  PyObject_HEAD Handle<T> h;
 };
 
 template <class T>
 struct IterObj {
-  PyObject_HEAD
-  std::shared_ptr<Walk<T>> walk;
+  PyObject_HEAD std::shared_ptr<Walk<T>> walk;
 };
 
 template <class T>
@@ -136,7 +134,6 @@ struct Arg {
   operator const char*() const { return text; }
 };
 Arg KeyArg(PyObject* arg, const char* what);
-
 
 }  // namespace vorn_py
 
