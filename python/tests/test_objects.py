@@ -1,8 +1,11 @@
 """Every kind of object and its readings, on the example and the fixture."""
+import os
+import time
+
 import pytest
 
 import vorn
-from conftest import EXAMPLE, described
+from conftest import EXAMPLE, FIXTURES, described
 
 
 def one(iterable, name):
@@ -206,3 +209,37 @@ def test_borrowed_element_used_first_after_a_new_selection_says_so(example):
     with pytest.raises(RuntimeError, match="selection changed"):
         layers[0].name
     assert layers[-1].name == "SOLDERMASK_BOTTOM"  # still where its iterator stands
+
+
+@pytest.mark.parametrize("pnet, order_type, type1, volts", [
+    ("P_CLK", 1, False, 3.3),
+    ("P_CLK2", 2, False, 0.0),
+    ("P_VCC", 0, True, 0.0),
+    ("P_OT_TSHAPE", 3, False, 0.0),
+    ("P_OT_HTREE", 4, False, 0.0),
+    ("P_OT_TEXT_VOLT", 0, False, 5.0),
+])
+def test_physical_net_readings(pnet, order_type, type1, volts):
+    with vorn.open(os.path.join(FIXTURES, "nets.json")) as design:
+        assert design.select("S", "Nets")
+        net = one(design.pnets, pnet)
+        assert (net.order_type, net.is_net_type1, net.supply_voltage) == (order_type, type1, pytest.approx(volts))
+        assert design.find_enet("VCC").first_pnet_type1 and not design.find_enet("CLK").first_pnet_type1
+
+
+def test_pin_readings():
+    with vorn.open(os.path.join(FIXTURES, "pins.json")) as design:
+        assert design.select("S", "Pins")
+        directions = [(p.name, p.direction, p.direction_text) for p in one(design.components, "DIR").pins]
+        assert directions[:4] == [("T0", 0, ""), ("T1", 6, "i"), ("T2", 1, "o"), ("T3", 4, "bi")]
+        assert [p.assign_pin_group for p in one(design.components, "GRP").pins][:3] == [0, 1, 2]
+        shown = [(p.name, p.index, p.display_name) for p in one(design.components, "DSP").pins]
+        assert shown[:2] == [("?", 40, "A1"), ("?", 42, "$42")]
+        special = {p.name: p for p in one(design.pnets, "ALL").all_pins}
+        assert [special[k].special_pin_kind for k in ("K1", "K2", "K4")] == [1, 2, 3]
+        assert [p.name for p in special["ROOT"].pins] == ["CA", "CB", "CC", "ORPHAN"]
+
+
+def test_snapshot_time_stamp_is_now():
+    with vorn.open(EXAMPLE) as design:
+        assert abs(design.snapshots[0].timestamp - time.time()) < 60
