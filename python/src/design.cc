@@ -33,6 +33,21 @@ struct Design {
   }
 };
 
+// A design-level enumeration as a property.
+template <class E>
+auto Listing(iVORN_Iterator* (iGetVORNDataAPI::*open)()) {
+  return [open](Design& d) { return d.Enumeration<E>(open); };
+}
+
+// A design-level lookup by one text argument.
+template <class U>
+auto Lookup(U* (iGetVORNDataAPI::*find)(const char*), const char* what) {
+  return [find, what](Design& d, py::handle arg) {
+    const Arg text = KeyArg(arg.ptr(), what);
+    return Wrap(d.s, (d.s->Api()->*find)(text));
+  };
+}
+
 py::object NewSnapshot(const std::shared_ptr<Session>& s, iVORN_SnapShot* p) {
   if (p == nullptr) return py::none();
   Snapshot snap;
@@ -164,62 +179,31 @@ void BindDesign(py::module_& m) {
           py::arg("snapshot"), py::arg("config"),
           "select(snapshot, config) -> bool\n\nSelects the snapshot and configuration every design-level query reads; "
           "False when either is not there (the queries then give None).")
-      .def_property_readonly(
-          "components", [](Design& d) { return d.Enumeration<iVORN_Component>(&iGetVORNDataAPI::GetIterComponents); },
-          "Iterator over the components of the selection, or None before select().")
-      .def_property_readonly(
-          "enets", [](Design& d) { return d.Enumeration<iVORN_ENet>(&iGetVORNDataAPI::GetIterENets); },
-          "Iterator over the electrical nets of the selection, or None before select().")
-      .def_property_readonly(
-          "pnets", [](Design& d) { return d.Enumeration<iVORN_PNet>(&iGetVORNDataAPI::GetIterPNets); },
-          "Iterator over the physical nets of the selection, or None before select().")
-      .def_property_readonly(
-          "dif_pairs", [](Design& d) { return d.Enumeration<iVORN_DifPair>(&iGetVORNDataAPI::GetIterDifPairs); },
-          "Iterator over the differential pairs of the selection, or None before select().")
-      .def_property_readonly(
-          "layers", [](Design& d) { return d.Enumeration<iVORN_Layer>(&iGetVORNDataAPI::GetIterLayers); },
-          "Iterator over the stackup's layers, or None before select().")
-      .def_property_readonly(
-          "classes",
-          [](Design& d) { return d.Enumeration<iVORN_ConstraintClass>(&iGetVORNDataAPI::GetIterConstraintClasses); },
-          "Iterator over the top-level constraint classes, or None before select().")
-      .def_property_readonly(
-          "noise_rules", [](Design& d) { return d.Enumeration<iVORN_NoiseRule>(&iGetVORNDataAPI::GetIterNoiseRules); },
-          "Iterator over the noise rules, or None before select().")
-      .def_property_readonly(
-          "const_vars",
-          [](Design& d) { return d.Enumeration<CHalvex_ConstVariable>(&iGetVORNDataAPI::GetIterConstVariables); },
-          "Iterator over the constant variables, or None before select().")
-      .def(
-          "find_enet",
-          [](Design& d, py::handle name) {
-            const Arg n = KeyArg(name.ptr(), "name");
-            iGetVORNDataAPI* api = d.s->Api();
-            return Wrap(d.s, api->FindENet(n));
-          },
-          py::arg("name"), "find_enet(name) -> ENet | None\n\nThe electrical net of exactly that name, or None.")
-      .def(
-          "find_layer",
-          [](Design& d, py::handle name) {
-            const Arg n = KeyArg(name.ptr(), "name");
-            return Wrap(d.s, d.s->Api()->FindLayer(n));
-          },
-          py::arg("name"), "find_layer(name) -> Layer | None\n\nThe layer of exactly that name, or None.")
-      .def(
-          "rule",
-          [](Design& d, py::handle path) {
-            const Arg p = KeyArg(path.ptr(), "path");
-            return Wrap(d.s, d.s->Api()->FindNetClassRule(p));
-          },
-          py::arg("path"),
-          "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
-          "'/'-separated path, or None.")
-      .def(
-          "constraint",
-          [](Design& d, py::handle key) {
-            return Wrap(d.s, d.s->Api()->GetDesignConstraint(KeyArg(key.ptr(), "key")));
-          },
-          py::arg("key"), "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
+      .def_property_readonly("components", Listing<iVORN_Component>(&iGetVORNDataAPI::GetIterComponents),
+                             "Iterator over the components of the selection, or None before select().")
+      .def_property_readonly("enets", Listing<iVORN_ENet>(&iGetVORNDataAPI::GetIterENets),
+                             "Iterator over the electrical nets of the selection, or None before select().")
+      .def_property_readonly("pnets", Listing<iVORN_PNet>(&iGetVORNDataAPI::GetIterPNets),
+                             "Iterator over the physical nets of the selection, or None before select().")
+      .def_property_readonly("dif_pairs", Listing<iVORN_DifPair>(&iGetVORNDataAPI::GetIterDifPairs),
+                             "Iterator over the differential pairs of the selection, or None before select().")
+      .def_property_readonly("layers", Listing<iVORN_Layer>(&iGetVORNDataAPI::GetIterLayers),
+                             "Iterator over the stackup's layers, or None before select().")
+      .def_property_readonly("classes", Listing<iVORN_ConstraintClass>(&iGetVORNDataAPI::GetIterConstraintClasses),
+                             "Iterator over the top-level constraint classes, or None before select().")
+      .def_property_readonly("noise_rules", Listing<iVORN_NoiseRule>(&iGetVORNDataAPI::GetIterNoiseRules),
+                             "Iterator over the noise rules, or None before select().")
+      .def_property_readonly("const_vars", Listing<CHalvex_ConstVariable>(&iGetVORNDataAPI::GetIterConstVariables),
+                             "Iterator over the constant variables, or None before select().")
+      .def("find_enet", Lookup(&iGetVORNDataAPI::FindENet, "name"), py::arg("name"),
+           "find_enet(name) -> ENet | None\n\nThe electrical net of exactly that name, or None.")
+      .def("find_layer", Lookup(&iGetVORNDataAPI::FindLayer, "name"), py::arg("name"),
+           "find_layer(name) -> Layer | None\n\nThe layer of exactly that name, or None.")
+      .def("rule", Lookup(&iGetVORNDataAPI::FindNetClassRule, "path"), py::arg("path"),
+           "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
+           "'/'-separated path, or None.")
+      .def("constraint", Lookup(&iGetVORNDataAPI::GetDesignConstraint, "key"), py::arg("key"),
+           "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
       .def(
           "__repr__",
           [](const Design& d) {
