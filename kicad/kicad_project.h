@@ -15,11 +15,18 @@ namespace Halvex {
 namespace detail {
 namespace kicad {
 
+struct NetClassPattern {
+  std::string pattern;
+  std::string className;
+};
+
 struct Project {
   bool hasNetSettings = false;
   std::vector<NetClass> netClasses;  // in file order; each with the nets its "nets" list names
-  // Later project files assign nets in "netclass_assignments": net name, class name.
-  std::vector<std::pair<std::string, std::string>> assignments;
+  // Later project files assign nets in "netclass_assignments": net name and
+  // its classes (one up to KiCad 8, any number from KiCad 9), in file order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> assignments;
+  std::vector<NetClassPattern> patterns;  // "netclass_patterns", in order
 };
 
 // Reads a project file's text. Malformed JSON throws ParseError with
