@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "halvex/version.h"
 #include "message_text.h"
 #include "model.h"
 
@@ -30,7 +31,7 @@ namespace Halvex {
 namespace detail {
 namespace dbfile {
 
-inline constexpr int64_t kSchemaVersion = 1;
+inline constexpr int64_t kSchemaVersion = kDatabaseSchemaVersion;
 
 // Common columns first in every object table: id, seq, name, idx, fail.
 inline const char* const kSchema = R"sql(

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "loader.h"
 #include "mapping.h"
 
@@ -111,9 +113,12 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
   }
   h.sum = SumOf(h);
 
+  // .NAME.PID.N.tmp beside it: a killed writer's leftovers are known by it.
   static std::atomic<unsigned> counter{0};
-  const std::string temp = path + "." + std::to_string(++counter) + "." +
-                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".tmp";
+  const fs::path target(path);
+  const std::string temp = (target.parent_path() / ("." + target.filename().string() + "." +
+                                                    std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp"))
+                               .string();
   bool ok = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
