@@ -41,43 +41,45 @@ struct NameSlot {
   uint32_t hash = 0;  // the name's hash, so a probe rarely reads the record
 };
 
-// What every object record begins with.
+// What every object record begins with; the kinds that carry constraints
+// follow it with the range of Flat::cons they own.
 struct Head {
   TextRef name;
   uint32_t index = 0;  // the second word of Index, unmasked
   uint32_t fail = 0;   // 1 + position in Flat::fails, 0: no fail list
-  Range cons;          // of Flat::cons
 };
 
 struct FSnapshot { Head h; Range blocks; Range configs; };  // blocks: of Flat::texts
 struct FConfig { Head h; Range components, pins, pnets, enets, diffPairs; NameIdx enetNames; };
-struct FDesign { Head h; Range layers, classes, schemes, noiseRules, constVars; };  // one per configuration
-struct FLayer { Head h; int32_t type, number, metallic; };
-struct FClass { Head h; uint32_t parent; Range children; };
+struct FDesign { Head h; Range cons; Range layers, classes, schemes, noiseRules, constVars; };  // one per configuration
+struct FLayer { Head h; Range cons; int32_t type, number, metallic; };
+struct FClass { Head h; Range cons; uint32_t parent; Range children; };
 struct FScheme { Head h; Range rules; };
-struct FRule { Head h; uint32_t parent; Range children, layerRules; };
-struct FLayerRule { Head h; uint32_t layer; int32_t layerIndex; };
-struct FNoiseRule { Head h; };
+struct FRule { Head h; Range cons; uint32_t parent; Range children, layerRules; };
+struct FLayerRule { Head h; Range cons; uint32_t layer; int32_t layerIndex; };
+struct FNoiseRule { Head h; Range cons; };
 struct FConstVar { Head h; int32_t type; TextRef value; };
-struct FComp { Head h; Range logical, pins; NameIdx pinNames; };
+struct FComp { Head h; Range cons; Range logical, pins; NameIdx pinNames; };
 struct FLogicalComp { Head h; TextRef label; Range attributes; };
 struct FAttribute { TextRef name; int32_t type; TextRef value; };
 struct FLogicalPin { Head h; };
-struct FPin { Head h; int32_t kind, type; uint32_t logical, parent, component, pnet; Range children; };
-struct FPNet { Head h; int32_t type; uint32_t enet; Range pins, fromTos; };
-struct FFromTo { Head h; uint32_t from, to, pnet; };
-struct FENet { Head h; uint32_t cls, diffPair; Range pnets, pinPairs; };
-struct FPinPair { Head h; int32_t type; uint32_t first, second, enet; };
-struct FDiffPair { Head h; uint32_t first, second; };
-// One constraint value in 12 bytes: value holds an int32, a double, a
-// TextRef, or a Range of Flat::ints / Flat::doubles, as the code says. What
-// few constraints have (a fail list, a rendering, a key number past 16 bits,
-// a stored index past 8 bits) is in Flat::consExtras, flagged here.
+struct FPin { Head h; Range cons; int32_t kind, type; uint32_t logical, parent, component, pnet; Range children; };
+struct FPNet { Head h; Range cons; int32_t type; uint32_t enet; Range pins, fromTos; };
+struct FFromTo { Head h; Range cons; uint32_t from, to, pnet; };
+struct FENet { Head h; Range cons; uint32_t cls, diffPair; Range pnets, pinPairs; };
+struct FPinPair { Head h; Range cons; int32_t type; uint32_t first, second, enet; };
+struct FDiffPair { Head h; Range cons; uint32_t first, second; };
+// One constraint value in 8 bytes. value is, as the code says, the int32
+// itself, or a position: of Flat::doubles (a double), of Flat::texts (a
+// text), of Flat::lists (a range of Flat::ints or Flat::doubles). Values
+// repeat across a design, and each is stored once. What few constraints have
+// (a fail list, a rendering, a key number past 16 bits, a stored index past
+// 8 bits) is in Flat::consExtras, flagged here.
 struct FCons {
   uint16_t key;   // of Flat::keys, unless kConsWideKey
   uint8_t bits;   // the value-type code in the low 3 bits, the flags above
   uint8_t index;  // the stored index, unless kConsWideIndex
-  uint32_t value[2];
+  uint32_t value;
   uint8_t Code() const { return bits & 7U; }
   uint8_t Flags() const { return static_cast<uint8_t>(bits >> 3); }
 };
@@ -98,8 +100,8 @@ struct FConsExtra {
 // format version.
 #define HALVEX_FLAT_ARRAYS(X)                                                                          \
   X(char, text) X(TextRef, keys) X(TextRef, texts) X(uint32_t, refs) X(NameSlot, nameSlots)           \
-  X(uint32_t, nameNext) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(FCons, cons)           \
-  X(FConsExtra, consExtras)          \
+  X(uint32_t, nameNext) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(Range, lists)            \
+  X(FCons, cons) X(FConsExtra, consExtras)          \
   X(FSnapshot, snapshots) X(FConfig, configs) X(FDesign, designs) X(FLayer, layers) X(FClass, classes) \
   X(FScheme, schemes) X(FRule, rules) X(FLayerRule, layerRules) X(FNoiseRule, noiseRules)              \
   X(FConstVar, constVars) X(FComp, comps) X(FLogicalComp, logicalComps) X(FAttribute, attributes)      \

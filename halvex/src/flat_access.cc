@@ -11,6 +11,12 @@ const Head* HeadIn(const Flat& m, uint32_t index) {
   return r != nullptr ? &r->h : nullptr;
 }
 
+template <class R>
+const Range* ConsIn(const Flat& m, uint32_t index) {
+  const R* r = Traits<R>::Of(m).At(index);
+  return r != nullptr ? &r->cons : nullptr;
+}
+
 // The filter key of list elements of that kind: pin kind, pin-pair type.
 bool Passes(const Flat& m, uint8_t kind, uint32_t index, uint64_t mask) {
   int32_t key = -1;
@@ -91,20 +97,41 @@ uint32_t Flat::ConsIndex(uint32_t i) const {
   return e != nullptr ? e->index : 0;
 }
 
+const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index) {
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Design: return ConsIn<FDesign>(m, index);
+    case Kind::Layer: return ConsIn<FLayer>(m, index);
+    case Kind::ConstraintClass: return ConsIn<FClass>(m, index);
+    case Kind::Rule: return ConsIn<FRule>(m, index);
+    case Kind::LayerRule: return ConsIn<FLayerRule>(m, index);
+    case Kind::NoiseRule: return ConsIn<FNoiseRule>(m, index);
+    case Kind::Component: return ConsIn<FComp>(m, index);
+    case Kind::Pin: return ConsIn<FPin>(m, index);
+    case Kind::PhysicalNet: return ConsIn<FPNet>(m, index);
+    case Kind::FromTo: return ConsIn<FFromTo>(m, index);
+    case Kind::ElectricalNet: return ConsIn<FENet>(m, index);
+    case Kind::PinPair: return ConsIn<FPinPair>(m, index);
+    case Kind::DiffPair: return ConsIn<FDiffPair>(m, index);
+    default: return nullptr;
+  }
+}
+
 bool ConsView::Valid() const {
   std::string_view text;
   if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
   switch (code) {
-    case 3: return m_.Text(TextOf(), text);
-    case 4: return m_.ints.Holds(List());
-    case 5: return m_.doubles.Holds(List());
+    case 2: return m_.doubles.At(c_.value) != nullptr;
+    case 3: return m_.texts.At(c_.value) != nullptr && m_.Text(m_.texts.p[c_.value], text);
+    case 4: return m_.lists.At(c_.value) != nullptr && m_.ints.Holds(List());
+    case 5: return m_.lists.At(c_.value) != nullptr && m_.doubles.Holds(List());
     default: return code <= 6;
   }
 }
 
 std::string_view ConsView::Text() const {
   std::string_view text;
-  if (code == 3) m_.Text(TextOf(), text);
+  const TextRef* t = code == 3 ? m_.texts.At(c_.value) : nullptr;
+  if (t != nullptr) m_.Text(*t, text);
   return text;
 }
 

@@ -46,6 +46,9 @@ HALVEX_TRAITS(FCons, cons, Constraint)
 // The common part of any object record; null when index is not in its array
 // or kind names no object kind (constraints have no Head).
 const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
+// The constraints a record owns; null when it is of a kind that carries none
+// or index is not in its array.
+const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index);
 
 // The constraint at a position of Flat::cons (which must be in range) with
 // the arrays its value lies in, read as ConstraintRec reads
@@ -55,8 +58,11 @@ class ConsView {
  public:
   ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.Code()) {}
   bool Valid() const;
-  int32_t IntValue() const { return code == 1 ? Value<int32_t>() : 0; }
-  double DoubleValue() const { return code == 2 ? Value<double>() : 0.0; }
+  int32_t IntValue() const { return code == 1 ? static_cast<int32_t>(c_.value) : 0; }
+  double DoubleValue() const {
+    const double* d = code == 2 ? m_.doubles.At(c_.value) : nullptr;
+    return d != nullptr ? *d : 0.0;
+  }
   std::string_view Text() const;
   size_t IntCount() const { return code == 4 ? List().count : 0; }
   int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
@@ -66,14 +72,11 @@ class ConsView {
   std::string_view Rendering() const;
 
  private:
-  template <class V>
-  V Value() const {
-    V v;
-    std::memcpy(&v, c_.value, sizeof v);
-    return v;
+  // The list range (empty when the position lies outside Flat::lists).
+  Range List() const {
+    const Range* r = m_.lists.At(c_.value);
+    return r != nullptr ? *r : Range{};
   }
-  Range List() const { return Value<Range>(); }
-  TextRef TextOf() const { return Value<TextRef>(); }
   const Flat& m_;
   const FCons& c_;
   const FConsExtra* extra_;

@@ -107,10 +107,29 @@ class Builder : public Flat::Owner {
     fails.push_back(mask);
     return Narrow(fails.size());
   }
-  template <class V>
-  static void Put(FCons& r, const V& v) {
-    static_assert(sizeof v <= sizeof r.value, "a value fits its record");
-    std::memcpy(r.value, &v, sizeof v);
+  // Positions of values stored once: a double by its bits, a text by its
+  // place in the text area, a list by its entries.
+  uint32_t DoubleAt(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const auto found = doubleIds_.find(bits);
+    if (found != doubleIds_.end()) return found->second;
+    doubles.push_back(v);
+    return doubleIds_.emplace(bits, Narrow(doubles.size() - 1)).first->second;
+  }
+  uint32_t TextAt(std::string_view s) {
+    const TextRef t = Text(s);
+    const auto found = textIds_.find(t.off);
+    if (found != textIds_.end()) return found->second;
+    texts.push_back(t);
+    return textIds_.emplace(t.off, Narrow(texts.size() - 1)).first->second;
+  }
+  template <class T>
+  uint32_t ListAt(std::vector<T>& values, std::vector<T> entries) {
+    lists.push_back(Range{Narrow(values.size()), Narrow(entries.size())});
+    values.insert(values.end(), entries.begin(), entries.end());
+    Narrow(values.size());
+    return Narrow(lists.size() - 1);
   }
   void Constraint(const ConstraintRec& c) {
     FCons r{};
@@ -122,21 +141,12 @@ class Builder : public Flat::Owner {
     if (c.index > 0xFF) flags |= kConsWideIndex;
     if (extra.fail != 0) flags |= kConsFail;
     switch (c.code) {
-      case 1: Put(r, c.IntValue()); break;
-      case 2: Put(r, c.DoubleValue()); break;
-      case 3: Put(r, Text(c.Text())); break;
-      case 4: {
-        Put(r, Range{Narrow(ints.size()), Narrow(c.IntCount())});
-        for (size_t i = 0; i < c.IntCount(); ++i) ints.push_back(c.IntAt(i));
-        break;
-      }
-      case 5: {
-        Put(r, Range{Narrow(doubles.size()), Narrow(c.DoubleCount())});
-        for (size_t i = 0; i < c.DoubleCount(); ++i) doubles.push_back(c.DoubleAt(i));
-        break;
-      }
-      default:
-        break;
+      case 1: r.value = static_cast<uint32_t>(c.IntValue()); break;
+      case 2: r.value = DoubleAt(c.DoubleValue()); break;
+      case 3: r.value = TextAt(c.Text()); break;
+      case 4: r.value = ListAt(ints, c.Ints()); break;
+      case 5: r.value = ListAt(doubles, c.Doubles()); break;
+      default: break;
     }
     if (c.HasRendering()) {
       flags |= kConsRendered;
@@ -151,10 +161,14 @@ class Builder : public Flat::Owner {
     if (rec.hasName) h.name = Text(rec.name);
     h.index = rec.index;
     h.fail = Fail(rec.fail);
-    h.cons.begin = Narrow(cons.size());
-    for (const ConstraintRec& c : rec.constraints) Constraint(c);
-    h.cons.count = Narrow(cons.size() - h.cons.begin);
     return h;
+  }
+  // The constraints of a kind that carries them.
+  Range ConsOf(const ObjectRec& rec) {
+    Range r{Narrow(cons.size()), 0};
+    for (const ConstraintRec& c : rec.constraints) Constraint(c);
+    r.count = Narrow(cons.size() - r.begin);
+    return r;
   }
   Range List(const RecList& list) {
     const Range r{Narrow(refs.size()), Narrow(list.size())};
@@ -204,10 +218,10 @@ class Builder : public Flat::Owner {
     c.enetNames = Index(cfg.enets);
 
     const DesignRec& d = cfg.design;
-    designs.push_back(FDesign{HeadOf(d), List(d.layers), List(d.classes), List(d.schemes), List(d.noiseRules),
+    designs.push_back(FDesign{HeadOf(d), ConsOf(d), List(d.layers), List(d.classes), List(d.schemes), List(d.noiseRules),
                               List(d.constVars)});
-    for (const LayerRec& r : cfg.layerStore) layers.push_back(FLayer{HeadOf(r), r.type, r.number, r.metallic});
-    for (const ClassRec& r : cfg.classStore) classes.push_back(FClass{HeadOf(r), SlotOf(r.parent), List(r.children)});
+    for (const LayerRec& r : cfg.layerStore) layers.push_back(FLayer{HeadOf(r), ConsOf(r), r.type, r.number, r.metallic});
+    for (const ClassRec& r : cfg.classStore) classes.push_back(FClass{HeadOf(r), ConsOf(r), SlotOf(r.parent), List(r.children)});
     for (const SchemeRec& r : cfg.schemeStore) schemes.push_back(FScheme{HeadOf(r), List(r.rules)});
     // A rule knows its parent only through the parent's list.
     const uint32_t firstRule = Narrow(rules.size());
@@ -216,15 +230,16 @@ class Builder : public Flat::Owner {
       for (const ObjectRec* c : r.children)
         if (c->slot >= firstRule && c->slot - firstRule < ruleParent.size()) ruleParent[c->slot - firstRule] = r.slot;
     for (const RuleRec& r : cfg.ruleStore)
-      rules.push_back(FRule{HeadOf(r), ruleParent[r.slot - firstRule], List(r.children), List(r.layerRules)});
+      rules.push_back(FRule{HeadOf(r), ConsOf(r), ruleParent[r.slot - firstRule], List(r.children), List(r.layerRules)});
     for (const LayerRuleRec& r : cfg.layerRuleStore)
-      layerRules.push_back(FLayerRule{HeadOf(r), SlotOf(r.layer), r.layerIndex});
-    for (const NoiseRuleRec& r : cfg.noiseRuleStore) noiseRules.push_back(FNoiseRule{HeadOf(r)});
+      layerRules.push_back(FLayerRule{HeadOf(r), ConsOf(r), SlotOf(r.layer), r.layerIndex});
+    for (const NoiseRuleRec& r : cfg.noiseRuleStore) noiseRules.push_back(FNoiseRule{HeadOf(r), ConsOf(r)});
     for (const ConstVarRec& r : cfg.constVarStore) constVars.push_back(FConstVar{HeadOf(r), r.type, Text(r.value)});
     for (const CompRec& r : cfg.compStore) {
       const Head h = HeadOf(r);
+      const Range owned = ConsOf(r);
       const Range logical = List(r.logical), pins = List(r.pins);
-      comps.push_back(FComp{h, logical, pins, r.pins.size() >= kIndexedListMin ? Index(r.pins) : NameIdx{}});
+      comps.push_back(FComp{h, owned, logical, pins, r.pins.size() >= kIndexedListMin ? Index(r.pins) : NameIdx{}});
     }
     for (const LogicalCompRec& r : cfg.logicalCompStore) {
       FLogicalComp l{HeadOf(r), TextRef{}, Range{}};
@@ -236,22 +251,24 @@ class Builder : public Flat::Owner {
     }
     for (const ObjectRec& r : cfg.logicalPinStore) logicalPins.push_back(FLogicalPin{HeadOf(r)});
     for (const PinRec& r : cfg.pinStore)
-      pins.push_back(FPin{HeadOf(r), r.filterKey, r.type, SlotOf(r.logical), SlotOf(r.parent), SlotOf(r.component),
+      pins.push_back(FPin{HeadOf(r), ConsOf(r), r.filterKey, r.type, SlotOf(r.logical), SlotOf(r.parent), SlotOf(r.component),
                           SlotOf(r.pnet), List(r.children)});
     for (const PNetRec& r : cfg.pnetStore)
-      pnets.push_back(FPNet{HeadOf(r), r.type, SlotOf(r.enet), List(r.pins), List(r.fromTos)});
+      pnets.push_back(FPNet{HeadOf(r), ConsOf(r), r.type, SlotOf(r.enet), List(r.pins), List(r.fromTos)});
     for (const FromToRec& r : cfg.fromToStore)
-      fromTos.push_back(FFromTo{HeadOf(r), SlotOf(r.from), SlotOf(r.to), SlotOf(r.pnet)});
+      fromTos.push_back(FFromTo{HeadOf(r), ConsOf(r), SlotOf(r.from), SlotOf(r.to), SlotOf(r.pnet)});
     for (const ENetRec& r : cfg.enetStore)
-      enets.push_back(FENet{HeadOf(r), SlotOf(r.cls), SlotOf(r.diffPair), List(r.pnets), List(r.pinPairs)});
+      enets.push_back(FENet{HeadOf(r), ConsOf(r), SlotOf(r.cls), SlotOf(r.diffPair), List(r.pnets), List(r.pinPairs)});
     for (const PinPairRec& r : cfg.pinPairStore)
-      pinPairs.push_back(FPinPair{HeadOf(r), r.filterKey, SlotOf(r.first), SlotOf(r.second), SlotOf(r.enet)});
+      pinPairs.push_back(FPinPair{HeadOf(r), ConsOf(r), r.filterKey, SlotOf(r.first), SlotOf(r.second), SlotOf(r.enet)});
     for (const DiffPairRec& r : cfg.diffPairStore)
-      diffPairs.push_back(FDiffPair{HeadOf(r), SlotOf(r.first), SlotOf(r.second)});
+      diffPairs.push_back(FDiffPair{HeadOf(r), ConsOf(r), SlotOf(r.first), SlotOf(r.second)});
   }
 
   std::unordered_map<const char*, uint32_t> keyIds_;  // keys are interned: one pointer per text
-  std::unordered_map<std::string_view, TextRef> texts_;  // views of the model's own texts, which stay put
+  std::unordered_map<std::string_view, TextRef> texts_;
+  std::unordered_map<uint64_t, uint32_t> doubleIds_;
+  std::unordered_map<uint32_t, uint32_t> textIds_;  // by place in the text area  // views of the model's own texts, which stay put
 };
 
 }  // namespace

@@ -134,8 +134,9 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
   if (key == nullptr || kind_ == static_cast<uint8_t>(Kind::Constraint) ||
       !Allows(model_, kind_, index_, Op::GetConstraint))
     return false;
-  const Range cons = HeadOf(*model_, kind_, index_)->cons;
-  if (!model_->cons.Holds(cons)) return false;
+  const Range* owned = ConsOf(*model_, kind_, index_);
+  if (owned == nullptr || !model_->cons.Holds(*owned)) return false;
+  const Range cons = *owned;
   // Walks ask for many keys an object does not have: the length rules most
   // out before any text is compared.
   const std::string_view wanted(key);
