@@ -35,6 +35,7 @@ struct Range {
 struct NameIdx {
   Range slots;         // of Flat::nameSlots; count 0: not built
   uint32_t next = 0;   // first of the list's count entries of Flat::nameNext
+  Range invalid;       // of Flat::nameInvalid: the list positions whose IsValid fails, in order
 };
 struct NameSlot {
   uint32_t pos = 0;   // first list position of a name + 1, 0 when free
@@ -100,7 +101,7 @@ struct FConsExtra {
 // format version.
 #define HALVEX_FLAT_ARRAYS(X)                                                                          \
   X(char, text) X(TextRef, keys) X(TextRef, texts) X(uint32_t, refs) X(NameSlot, nameSlots)           \
-  X(uint32_t, nameNext) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(Range, lists)            \
+  X(uint32_t, nameNext) X(uint32_t, nameInvalid) X(uint64_t, fails) X(int32_t, ints) X(double, doubles) X(Range, lists)            \
   X(FCons, cons) X(FConsExtra, consExtras)          \
   X(FSnapshot, snapshots) X(FConfig, configs) X(FDesign, designs) X(FLayer, layers) X(FClass, classes) \
   X(FScheme, schemes) X(FRule, rules) X(FLayerRule, layerRules) X(FNoiseRule, noiseRules)              \

@@ -148,16 +148,38 @@ uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t 
   return pos;
 }
 
+// The index's answer alone (the index must be sound).
+uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
+                     std::string_view name, uint64_t mask, bool filtered);
+
 uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                    std::string_view name, uint64_t mask, bool filtered) {
+                    std::string_view name, uint64_t mask, bool filtered, bool stopAtInvalid) {
   const uint32_t size = idx.slots.count;
   const bool sound = size != 0 && (size & (size - 1)) == 0 && m.nameSlots.Holds(idx.slots) &&
-                     m.nameNext.Holds(Range{idx.next, count});
+                     m.nameNext.Holds(Range{idx.next, count}) && m.nameInvalid.Holds(idx.invalid);
   if (!sound) {
-    for (uint32_t pos = 0; pos < count; ++pos)
-      if ((!filtered || Passes(m, kind, list[pos], mask)) && NamedAs(m, HeadOf(m, kind, list[pos]), name)) return pos;
+    for (uint32_t pos = 0; pos < count; ++pos) {
+      if (filtered && !Passes(m, kind, list[pos], mask)) continue;
+      const Head* h = HeadOf(m, kind, list[pos]);
+      if (stopAtInvalid && (h == nullptr || (m.FailOf(h->fail) & OpBit(Op::IsValid)) != 0)) break;
+      if (NamedAs(m, h, name)) return pos;
+    }
     return count;
   }
+  const uint32_t found = FindIndexed(m, kind, list, count, idx, name, mask, filtered);
+  if (stopAtInvalid) {
+    for (uint32_t i = idx.invalid.begin; i < idx.invalid.begin + idx.invalid.count; ++i) {
+      const uint32_t pos = m.nameInvalid.p[i];
+      if (pos > found || pos >= count) break;  // the found element itself may be the one not valid
+      if (!filtered || Passes(m, kind, list[pos], mask)) return count;
+    }
+  }
+  return found;
+}
+
+uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
+                     std::string_view name, uint64_t mask, bool filtered) {
+  const uint32_t size = idx.slots.count;
   const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
   const uint32_t* next = m.nameNext.p + idx.next;
   const uint32_t hash = NameHash(name);

@@ -87,9 +87,11 @@ class ConsView {
 
 // The position of the first element of the list (count positions at list)
 // named name whose filter key is in mask (any when filtered is false), by
-// the index when it is sound, else by walking; count when none is.
+// the index when it is sound, else by walking; count when none is. With
+// stopAtInvalid, an element that passes the filter and is not valid ends
+// the search, as it ends a walk.
 uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                    std::string_view name, uint64_t mask, bool filtered);
+                    std::string_view name, uint64_t mask, bool filtered, bool stopAtInvalid = false);
 
 }  // namespace detail
 }  // namespace Halvex

@@ -186,6 +186,10 @@ class Builder : public Flat::Owner {
     idx.next = Narrow(nameNext.size());
     nameSlots.resize(nameSlots.size() + size);
     nameNext.resize(nameNext.size() + list.size());
+    idx.invalid.begin = Narrow(nameInvalid.size());
+    for (size_t pos = 0; pos < list.size(); ++pos)
+      if (list[pos]->Fails(Op::IsValid)) nameInvalid.push_back(Narrow(pos));
+    idx.invalid.count = Narrow(nameInvalid.size() - idx.invalid.begin);
     NameSlot* slots = nameSlots.data() + idx.slots.begin;
     uint32_t* next = nameNext.data() + idx.next;
     for (size_t pos = list.size(); pos-- > 0;) {

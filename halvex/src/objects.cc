@@ -344,7 +344,7 @@ Result IVornComp::FindPin(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> k
   if (Fails(*m, *r, Op::GetIterPins) || !m->refs.Holds(r->pins)) return false;
   const uint8_t kind = static_cast<uint8_t>(Kind::Pin);
   const uint32_t* list = m->refs.p + r->pins.begin;
-  const uint32_t pos = FindByName(*m, kind, list, r->pins.count, r->pinNames, name.str(), kinds.Bits(), true);
+  const uint32_t pos = FindByName(*m, kind, list, r->pins.count, r->pinNames, name.str(), kinds.Bits(), true, true);
   Access::StartAt(it, m, kind, list, r->pins.count, pos, kinds.Bits(), true, false);
   return true;
 }
