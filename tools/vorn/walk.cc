@@ -288,25 +288,7 @@ Json Walker::ConstVariable(CHalvex_ConstVariable& variable) {
   return out;
 }
 
-Json Walker::RuleList() {
-  Json out = Json::array();
-  for (const auto& path : rules_) {
-    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
-    if (rule) out.push_back(NetClassRule(*rule));
-  }
-  return out;
-}
-
-Json Walker::SpecialPinList() {
-  Json out = Json::array();
-  // Writing a pin can meet further pins (its parent, those under it).
-  for (size_t i = 0; i < pending_.size(); ++i) out.push_back(Pin(*pending_[i]));
-  pending_.clear();
-  return out;
-}
-
-Json Walker::Configuration() {
-  Json out;
+void Walker::Stream(const Sink& sink) {
   {
     Json design;
     Json constraints = Json::object();
@@ -315,46 +297,46 @@ Json Walker::Configuration() {
       if (constraint) constraints[key] = ConstraintValue(*constraint);
     }
     design["constraints"] = std::move(constraints);
-    out["design"] = std::move(design);
+    sink("design", std::move(design));
   }
-  auto list = [](auto&& fill) {
-    Json items = Json::array();
-    fill(items);
-    return items;
-  };
-  out["layers"] = list([&](Json& items) {
-    ForEach<iVORN_Layer>(api_.GetIterLayers(), [&](iVORN_Layer& l) { items.push_back(Layer(l)); });
-  });
-  out["net_class_rules"] = Json::array();  // filled once the nets have named their rules
-  out["constraint_classes"] = list([&](Json& items) {
-    ForEach<iVORN_ConstraintClass>(api_.GetIterConstraintClasses(),
-                                   [&](iVORN_ConstraintClass& c) { items.push_back(ConstraintClass(c)); });
-  });
+  ForEach<iVORN_Layer>(api_.GetIterLayers(), [&](iVORN_Layer& l) { sink("layers", Layer(l)); });
+  ForEach<iVORN_ConstraintClass>(api_.GetIterConstraintClasses(),
+                                 [&](iVORN_ConstraintClass& c) { sink("constraint_classes", ConstraintClass(c)); });
   // The default rule first: it is the one a net without "PCLASS" gets.
   {
     Json ignored;
     NoteRule(api_.FindNetClassRule("(Default)"), ignored);
   }
-  out["enets"] = list([&](Json& items) {
-    ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { items.push_back(ENet(n)); });
-  });
-  out["dif_pairs"] = list([&](Json& items) {
-    ForEach<iVORN_DifPair>(api_.GetIterDifPairs(), [&](iVORN_DifPair& p) { items.push_back(DifPair(p)); });
-  });
-  out["pnets"] = list([&](Json& items) {
-    ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { items.push_back(PNet(n)); });
-  });
-  out["components"] = list([&](Json& items) {
-    ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) { items.push_back(Component(c)); });
-  });
-  out["pins"] = SpecialPinList();
-  out["net_class_rules"] = RuleList();
-  out["noise_rules"] = list([&](Json& items) {
-    ForEach<iVORN_NoiseRule>(api_.GetIterNoiseRules(), [&](iVORN_NoiseRule& r) { items.push_back(NoiseRule(r)); });
-  });
-  out["const_vars"] = list([&](Json& items) {
-    ForEach<CHalvex_ConstVariable>(api_.GetIterConstVariables(),
-                                   [&](CHalvex_ConstVariable& v) { items.push_back(ConstVariable(v)); });
+  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { sink("enets", ENet(n)); });
+  ForEach<iVORN_DifPair>(api_.GetIterDifPairs(), [&](iVORN_DifPair& p) { sink("dif_pairs", DifPair(p)); });
+  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { sink("pnets", PNet(n)); });
+  ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) { sink("components", Component(c)); });
+  // Writing a pin can meet further pins (its parent, those under it).
+  for (size_t i = 0; i < pending_.size(); ++i) sink("pins", Pin(*pending_[i]));
+  pending_.clear();
+  // Once the nets have named their rules.
+  for (const auto& path : rules_) {
+    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
+    if (rule) sink("net_class_rules", NetClassRule(*rule));
+  }
+  ForEach<iVORN_NoiseRule>(api_.GetIterNoiseRules(), [&](iVORN_NoiseRule& r) { sink("noise_rules", NoiseRule(r)); });
+  ForEach<CHalvex_ConstVariable>(api_.GetIterConstVariables(),
+                                 [&](CHalvex_ConstVariable& v) { sink("const_vars", ConstVariable(v)); });
+}
+
+Json Walker::Configuration() {
+  Json out;
+  out["design"] = Json::object();
+  for (const char* list : {"layers", "net_class_rules", "constraint_classes", "enets", "dif_pairs", "pnets",
+                           "components", "pins", "noise_rules", "const_vars"}) {
+    out[list] = Json::array();
+  }
+  Stream([&](const char* list, Json object) {
+    if (std::string(list) == "design") {
+      out["design"] = std::move(object);
+    } else {
+      out[list].push_back(std::move(object));
+    }
   });
   return out;
 }

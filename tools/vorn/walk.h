@@ -5,6 +5,7 @@
 #ifndef VORN_TOOLS_VORN_WALK_H
 #define VORN_TOOLS_VORN_WALK_H
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,13 @@ class Walker {
   // dif_pairs, pnets, components, pins, noise_rules, const_vars).
   Json Configuration();
 
+  // The same objects handed one at a time, with the dump's list name
+  // ("design" once, then "layers", "constraint_classes", "enets",
+  // "dif_pairs", "pnets", "components", "pins", "net_class_rules",
+  // "noise_rules", "const_vars"), so a caller keeps only what it needs.
+  using Sink = std::function<void(const char* list, Json object)>;
+  void Stream(const Sink& sink);
+
   // One object each, as it appears in the dump.
   Json Layer(iVORN_Layer& layer);
   Json NetClassRule(iVORN_NetClassRule& rule);
@@ -62,8 +70,6 @@ class Walker {
   Json PinRefOrNull(iVORN_Pin* pin);  // takes ownership
   void NoteRule(iVORN_NetClassRule* rule, Json& into);  // takes ownership
   void NotePin(iVORN_Pin& pin, const std::string& ref);
-  Json RuleList();
-  Json SpecialPinList();
 
   iGetVORNDataAPI& api_;
   std::vector<std::string> keys_;
