@@ -98,11 +98,12 @@ void Flattener::Add(const char* list, Json object) {
     for (auto& lr : layerRules) {
       const std::string layer = lr.value("layer_name", std::string());
       const std::string where = layer.empty() ? "#" + Text(lr.value("layer_index", Json(0))) : layer;
-      Emit(Kind::kLayerRule, name + " / " + where, std::move(lr));
+      std::string ruleName = name + " / " + where;
+      Emit(Kind::kLayerRule, std::move(ruleName), std::move(lr));
     }
   } else if (is("noise_rules")) {
-    std::string from = Text(object.value("from", Json(nullptr)));
-    Emit(Kind::kNoiseRule, from + " -> " + Text(object.value("to", Json(nullptr))), std::move(object));
+    std::string name = Text(object.value("from", Json(nullptr))) + " -> " + Text(object.value("to", Json(nullptr)));
+    Emit(Kind::kNoiseRule, std::move(name), std::move(object));
   } else if (is("const_vars")) {
     std::string name = Take(object, "name");
     Emit(Kind::kConstVar, std::move(name), std::move(object));

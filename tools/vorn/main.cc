@@ -20,6 +20,8 @@ int Run(int argc, char** argv) {
   AddSnapshotsCommand(app, commands);
   AddDumpCommand(app, commands);
   AddGetCommand(app, commands);
+  AddDiffCommand(app, commands);
+  AddReportCommand(app, commands);
 
   try {
     app.parse(argc, argv);
