@@ -39,7 +39,7 @@ filter.addEventListener('input',function(){var t=filter.value.toLowerCase();
 for(var i=0;i<body.rows.length;i++){var r=body.rows[i];
 r.style.display=r.textContent.toLowerCase().indexOf(t)>=0?'':'none';}});
 var heads=table.tHead.rows[0].cells;
-function key(r,c){return r.cells[c].textContent;}
+function key(r,c){var d=r.cells[c].getAttribute('data-sort');return d!==null?d:r.cells[c].textContent;}
 function cmp(a,b){var x=Number(a),y=Number(b);
 if(a!==''&&b!==''&&isFinite(x)&&isFinite(y))return x-y;return a<b?-1:a>b?1:0;}
 for(var c=0;c<heads.length;c++)(function(c){heads[c].addEventListener('click',function(){
@@ -66,6 +66,27 @@ std::string Text(const Json& value) {
 std::string ConstraintText(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
   return it == constraints.end() ? std::string() : it->value("text", std::string());
+}
+
+// Lengths are stored in nanometres; they are shown in the unit that reads
+// best.
+bool IsLengthKey(const std::string& key) {
+  return key == "TYP_TRACE_WIDTH" || key == "DIFF_SPACING" || key == "TRACE_TO_TRACE" || key == "DP_TRACE_WIDTH";
+}
+
+std::string Length(const Json& constraints, const char* key) {
+  auto it = constraints.find(key);
+  if (it == constraints.end()) return {};
+  return ReadableLength(it->value("double", 0.0) * 1e-9);
+}
+
+// The rest of a table cell after "<td": a length with its number to sort
+// by, anything else as its text.
+std::string Cell(const Json& constraints, const char* key) {
+  auto it = constraints.find(key);
+  if (it == constraints.end()) return ">";
+  if (!IsLengthKey(key)) return ">" + Escape(it->value("text", std::string()));
+  return " data-sort=\"" + ReadableNumber(it->value("double", 0.0) * 1e-9) + "\">" + Escape(Length(constraints, key));
 }
 
 const char* MarkClass(const ObjectDiff* d) {
@@ -160,7 +181,7 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
     return rule == data.ruleConstraints.end() ? std::string() : ConstraintText(rule->second, key);
   };
   std::vector<const char*> keys;
-  for (const char* key : kNetKeys) {
+  for (const char* key : kNetKeys) {  // the columns some net has a value for
     for (const auto& net : data.nets) {
       if (!ConstraintText(ConstraintsOf(net), key).empty() || !ruleValue(net, key).empty()) {
         keys.push_back(key);
@@ -178,12 +199,14 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
         << "</td><td>" << Escape(Text(net.value("class", Json()))) << "</td><td>" << Escape(Text(net.value("rule", Json())))
         << "</td><td>" << Escape(Text(net.value("dif_pair", Json()))) << "</td>";
     for (const char* key : keys) {
-      const std::string own = ConstraintText(ConstraintsOf(net), key);
-      if (!own.empty()) {
-        out << "<td>" << Escape(own) << "</td>";
-      } else {
-        out << "<td class=\"from-rule\">" << Escape(ruleValue(net, key)) << "</td>";
+      const Json* source = &ConstraintsOf(net);
+      const char* cls = "";
+      if (!source->contains(key)) {
+        auto rule = data.ruleConstraints.find(Text(net.value("rule", Json())));
+        source = rule == data.ruleConstraints.end() ? &kNone : &rule->second;
+        cls = " class=\"from-rule\"";
       }
+      out << "<td" << cls << Cell(*source, key) << "</td>";
     }
     out << "</tr>\n";
   }
@@ -191,12 +214,6 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
   Removed(out, diff, Kind::kENet);
 }
 
-// A length constraint in nanometres, as the command writes lengths.
-std::string Length(const Json& constraints, const char* key) {
-  auto it = constraints.find(key);
-  if (it == constraints.end()) return {};
-  return ReadableLength(it->value("double", 0.0) * 1e-9);
-}
 
 void PairTable(std::ostream& out, const ReportData& data, const ReportDiff* diff) {
   std::map<std::string, std::string> ruleOf;
