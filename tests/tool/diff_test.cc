@@ -206,7 +206,9 @@ TEST(Diff, TroubleIsExitTwo) {
     EXPECT_EQ(run.exitCode, 2) << c.what << "\n" << run.Describe();
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.what << ": " << run.err;
-    if (*c.err != '\0') EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": not one line: " << run.err;
+    if (*c.err != '\0') {
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": not one line: " << run.err;
+    }
   }
 }
 

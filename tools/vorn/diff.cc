@@ -2,8 +2,11 @@
 // two, object by object.
 #include "diff.h"
 
+#include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "commands.h"
 #include "keys.h"
@@ -171,15 +174,35 @@ bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& ke
 bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>& keys,
                  std::vector<ObjectDiff>& diffs, std::string& error) {
   Differ differ;
-  // One side at a time: the left is closed before the right is opened.
-  for (DiffSide* side : {&left, &right}) {
-    const bool isLeft = side == &left;
-    Flattener flat([&](Record&& r) { isLeft ? differ.Left(std::move(r)) : differ.Right(std::move(r)); });
-    const auto sink = [&](const char* list, Json object) {
-      if (side->sink) side->sink(list, object);
-      flat.Add(list, std::move(object));
-    };
-    if (!WalkDesign(side->options, keys, sink, side->info, error)) return false;
+  // Each side on its own thread with its own API object; each hands its
+  // records to its own half of the differ.
+  struct Outcome {
+    bool ok = false;
+    std::string error;
+    std::exception_ptr thrown;
+  };
+  const auto walk = [&](DiffSide& side, bool isLeft, Outcome& outcome) {
+    try {
+      Flattener flat([&](Record&& r) { isLeft ? differ.Left(std::move(r)) : differ.Right(std::move(r)); });
+      const auto sink = [&](const char* list, Json object) {
+        if (side.sink) side.sink(list, object);
+        flat.Add(list, std::move(object));
+      };
+      outcome.ok = WalkDesign(side.options, keys, sink, side.info, outcome.error);
+    } catch (...) {
+      outcome.thrown = std::current_exception();
+    }
+  };
+  Outcome leftOutcome, rightOutcome;
+  std::thread leftThread(walk, std::ref(left), true, std::ref(leftOutcome));
+  walk(right, false, rightOutcome);
+  leftThread.join();
+  for (Outcome* outcome : {&leftOutcome, &rightOutcome}) {
+    if (outcome->thrown) std::rethrow_exception(outcome->thrown);
+    if (!outcome->ok) {
+      error = outcome->error;
+      return false;
+    }
   }
   diffs = differ.Finish();
   return true;

@@ -52,32 +52,32 @@ std::vector<ValueChange> Compare(const Json& left, const Json& right) {
   return out;
 }
 
-void Differ::Left(Record&& record) { left_[KeyOf(record)] = Json::to_msgpack(record.values); }
-
-void Differ::Right(Record&& record) {
-  auto it = left_.find(KeyOf(record));
-  if (it == left_.end()) {
-    diffs_.push_back({record.kind, std::move(record.name), Side::kRightOnly, {}});
-    return;
-  }
-  // Equal values pack to equal bytes: both sides come from the same walk.
-  if (it->second != Json::to_msgpack(record.values)) {
-    std::vector<ValueChange> changes = Compare(Json::from_msgpack(it->second), record.values);
-    if (!changes.empty()) diffs_.push_back({record.kind, std::move(record.name), Side::kBoth, std::move(changes)});
-  }
-  left_.erase(it);
-}
+void Differ::Pack(Packed& side, Record&& record) { side[KeyOf(record)] = Json::to_msgpack(record.values); }
 
 std::vector<ObjectDiff> Differ::Finish() {
-  for (auto& [key, packed] : left_) {
-    diffs_.push_back({static_cast<Kind>(key[0]), key.substr(1), Side::kLeftOnly, {}});
+  std::vector<ObjectDiff> diffs;
+  const auto kindOf = [](const std::string& key) { return static_cast<Kind>(key[0]); };
+  for (auto& [key, packed] : right_) {
+    auto it = left_.find(key);
+    if (it == left_.end()) {
+      diffs.push_back({kindOf(key), key.substr(1), Side::kRightOnly, {}});
+      continue;
+    }
+    // Equal values pack to equal bytes: both sides come from the same walk.
+    if (it->second != packed) {
+      std::vector<ValueChange> changes = Compare(Json::from_msgpack(it->second), Json::from_msgpack(packed));
+      if (!changes.empty()) diffs.push_back({kindOf(key), key.substr(1), Side::kBoth, std::move(changes)});
+    }
+    left_.erase(it);
   }
+  for (auto& [key, packed] : left_) diffs.push_back({kindOf(key), key.substr(1), Side::kLeftOnly, {}});
   left_.clear();
-  std::sort(diffs_.begin(), diffs_.end(), [](const ObjectDiff& a, const ObjectDiff& b) {
+  right_.clear();
+  std::sort(diffs.begin(), diffs.end(), [](const ObjectDiff& a, const ObjectDiff& b) {
     if (a.kind != b.kind) return a.kind < b.kind;
     return a.name < b.name;
   });
-  return std::move(diffs_);
+  return diffs;
 }
 
 }  // namespace vorn_tool

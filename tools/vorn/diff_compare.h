@@ -1,7 +1,6 @@
-// Matches the records of two configurations and keeps what differs. The
-// left side is held packed (one MessagePack string per record) while the
-// right side streams past it, so only one side and the differences are in
-// memory at a time.
+// Matches the records of two configurations and keeps what differs. Each
+// side is held packed (one MessagePack string per record, not the walk's
+// tree), and only the records that differ are unpacked again.
 #ifndef VORN_TOOLS_VORN_DIFF_COMPARE_H
 #define VORN_TOOLS_VORN_DIFF_COMPARE_H
 
@@ -33,15 +32,18 @@ struct ObjectDiff {
 
 class Differ {
  public:
-  void Left(Record&& record);
-  void Right(Record&& record);
+  // The two sides may be filled from two threads at once, one thread each.
+  void Left(Record&& record) { Pack(left_, std::move(record)); }
+  void Right(Record&& record) { Pack(right_, std::move(record)); }
   // Every difference, by kind (the dump's order) and then by name. The
   // differ is empty afterwards.
   std::vector<ObjectDiff> Finish();
 
  private:
-  std::unordered_map<std::string, std::vector<uint8_t>> left_;  // kind and name -> packed values
-  std::vector<ObjectDiff> diffs_;
+  using Packed = std::unordered_map<std::string, std::vector<uint8_t>>;  // kind and name -> packed values
+  static void Pack(Packed& side, Record&& record);
+  Packed left_;
+  Packed right_;
 };
 
 // The values of two versions of one object that differ.
