@@ -4,9 +4,20 @@
 # a separate process per size and variant, and prints one Markdown table (also
 # written to bench/RESULTS.md with the machine it ran on).
 #
+# The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
+# also to the tracked bench/RESULTS.md.
+#
 # Environment: VORN_BENCH_SIZES (default "1000 10000 100000"), VORN_BENCH_DIR
 # (build and scratch space, default ${TMPDIR:-/tmp}/vorn-bench).
 set -eu
+
+update=no
+for arg in "$@"; do
+  case "$arg" in
+    --update-results) update=yes ;;
+    *) echo "usage: bench/run.sh [--update-results]" >&2; exit 2 ;;
+  esac
+done
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -18,7 +29,7 @@ mkdir -p "$work" "$out"
 
 # --- What the build needs, from the distribution's packages --------------------
 need=""
-for tool in cmake:cmake ninja:ninja-build g++:g++; do
+for tool in cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
   command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
 done
 for pkg in libsqlite3-dev nlohmann-json3-dev libbenchmark-dev; do
@@ -54,6 +65,7 @@ for n in $sizes; do
     "$bin/vorn_bench" --peak "$mode" --design "$design" >"$out/peak_${n}_$mode.json"
   done
   list="$list${list:+,}$n"
+  largest=$n
 done
 echo "[$list]" >"$out/sizes.json"
 
@@ -138,5 +150,14 @@ os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
   "$bin/vorn_bench" --table "$out"
   echo
   echo "$kicad_row"
-} >"$here/RESULTS.md"
-cat "$here/RESULTS.md"
+  echo
+  echo "The vorn command on the largest design (output to a pipe that discards it): peak memory within 32 MiB of"
+  echo "the open design (vorn snapshots) and the first byte within 1 s of the design being open (the median of"
+  echo "three runs of each, in turn):"
+  echo
+  echo "| command | components | open design MiB | peak MiB | over MiB | first byte after open s | total s | met |"
+  echo "|---|--:|--:|--:|--:|--:|--:|:-:|"
+  python3 "$here/dump_check.py" "$bin/vorn" "$work/design_$largest.db" "$largest"
+} >"$out/RESULTS.md"
+[ "$update" = no ] || cp "$out/RESULTS.md" "$here/RESULTS.md"
+cat "$out/RESULTS.md"

@@ -45,7 +45,7 @@ const std::vector<Edit>& Edits() {
        {"  ~ R1", "      VALUE = 10K -> (none)"}},
       {"a changed layer thickness",
        [](json& c) { (*Find(c["design"]["layers"], "CORE"))["constraints"]["HEIGHT"] = 250000.0; },
-       {"layers", "  ~ CORE", "      thickness: 200 \xC2\xB5m -> 250 \xC2\xB5m", "      HEIGHT = 2e+05 -> 250000"}},
+       {"layers", "  ~ CORE", "      thickness: 200 \xC2\xB5m -> 250 \xC2\xB5m", "      HEIGHT = 200000 -> 250000"}},
       {"a pin moved to another net",
        [](json& c) {
          (*Find(c["pnets"], "A"))["pins"] = {"U1.1", "R1.1", "R1.2"};

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decimal_comma_locale.h"
 #include "shared/message_sink.h"
 #include "shared/platform.h"
 
@@ -392,19 +393,13 @@ TEST(MiscStringParse, ParseValueWithUnit) {
 
 // Formatting and parsing use '.' whatever the host's locale says.
 TEST(MiscStringParse, DecimalPointIgnoresLocale) {
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      comma = name;
-      break;
-    }
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
   char out[32];
   FormatVoltage(3.3, out, sizeof out - 1, nullptr);
   double value = 0.0;
   const bool ok = ParseValueWithUnit("4.7k", value, true, false, false);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  comma.Restore();
   EXPECT_STREQ(out, "3.30 V");
   EXPECT_TRUE(ok);
   EXPECT_DOUBLE_EQ(value, 4700.0);

@@ -10,7 +10,6 @@
 
 #include "commands.h"
 #include "keys.h"
-#include "numbers.h"
 #include "render.h"
 
 namespace vorn_tool {
@@ -29,47 +28,38 @@ struct DiffOptions {
   std::vector<std::string> keys;
 };
 
-bool IsLength(const std::string& member) {
-  return member == "thickness" || member == "trace_width" || member == "typ_trace_width";
-}
-
-std::string ValueText(const Json& value, bool length, bool exact) {
+// A value as the text output writes it; exact: numbers in full.
+std::string ValueText(const Json& value, const std::string& member, bool exact) {
   if (value.is_null()) return "none";
   if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
-  if (value.is_number()) {
-    if (exact) return NumberText(value);
-    const double number = value.get<double>();
-    return length ? ReadableLength(number) : ReadableNumber(number);
-  }
+  if (value.is_number()) return exact ? value.dump() : NumberText(value, member);
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    return text.empty() ? "\"\"" : text;
+    return text.empty() ? "\"\"" : Escaped(text);
   }
   if (value.is_array()) {
     if (value.empty()) return "none";
     std::string out;
-    for (const auto& item : value) out += (out.empty() ? "" : ", ") + ValueText(item, length, exact);
+    for (const auto& item : value) out += (out.empty() ? "" : ", ") + ValueText(item, member, exact);
     return out;
   }
-  return value.dump();
+  return Escaped(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 // A constraint by its text; by its numbers when the texts agree.
-std::string ConstraintText(const Json& constraint, bool byValues, bool exact) {
+std::string ConstraintSide(const Json& constraint, bool byValues, bool exact) {
   if (constraint.is_null()) return "(none)";
-  if (!byValues) return ValueText(constraint.value("text", Json("")), false, false);
-  return "values " + ValueText(constraint.value("values", Json::array()), false, exact);
+  if (!byValues) return exact ? ValueText(constraint.value("text", Json("")), {}, true) : ConstraintText(constraint);
+  return "values " + ValueText(constraint.value("values", Json::array()), {}, exact);
 }
 
 std::pair<std::string, std::string> Texts(const ValueChange& change, bool exact) {
   if (change.constraint) {
     const bool byValues = !change.left.is_null() && !change.right.is_null() &&
                           change.left.value("text", Json()) == change.right.value("text", Json());
-    return {ConstraintText(change.left, byValues, exact), ConstraintText(change.right, byValues, exact)};
+    return {ConstraintSide(change.left, byValues, exact), ConstraintSide(change.right, byValues, exact)};
   }
-  if (change.left.is_null() && change.right.is_null()) return {"none", "none"};
-  const bool length = IsLength(change.member);
-  return {ValueText(change.left, length, exact), ValueText(change.right, length, exact)};
+  return {ValueText(change.left, change.member, exact), ValueText(change.right, change.member, exact)};
 }
 
 const char* Mark(Side side) { return side == Side::kLeftOnly ? "-" : side == Side::kRightOnly ? "+" : "~"; }
@@ -77,7 +67,7 @@ const char* SideWord(Side side) { return side == Side::kLeftOnly ? "left" : side
 
 void WriteText(std::ostream& out, const std::string& left, const std::string& right,
                const std::vector<ObjectDiff>& diffs) {
-  out << "--- " << left << "\n+++ " << right << '\n';
+  out << "--- " << Escaped(left) << "\n+++ " << Escaped(right) << '\n';
   int lastKind = -1;
   size_t counts[3] = {0, 0, 0};
   for (const auto& d : diffs) {
@@ -86,11 +76,11 @@ void WriteText(std::ostream& out, const std::string& left, const std::string& ri
       out << KindName(d.kind) << '\n';
     }
     ++counts[static_cast<int>(d.side)];
-    out << "  " << Mark(d.side) << ' ' << d.name << '\n';
+    out << "  " << Mark(d.side) << ' ' << Escaped(d.name) << '\n';
     for (const auto& change : d.changes) {
       const auto [was, now] = ChangeTexts(change);
-      out << "      " << (change.constraint ? change.member + " =" : change.member + ":") << ' ' << was << " -> "
-          << now << '\n';
+      out << "      " << Escaped(change.member) << (change.constraint ? " =" : ":") << ' ' << was << " -> " << now
+          << '\n';
     }
   }
   out << counts[0] << " only in the left, " << counts[1] << " only in the right, " << counts[2] << " changed\n";
@@ -159,15 +149,28 @@ int RunDiff(const DiffOptions& options) {
 
 }  // namespace
 
-bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const Walker::Sink& sink,
+bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const ObjectSink& sink,
                 SideInfo& side, std::string& error) {
   Session session;
   if (!session.OpenAndSelect(options, error)) return false;
   side.where = session.Where();
   side.selection = session.Selected();
   side.snapshots = session.Snapshots();
+  // The dump's walk, its lists taken apart into objects.
+  class Objects : public DumpSink {
+   public:
+    explicit Objects(const ObjectSink& sink) : sink_(sink) {}
+    void Member(const char* name, const Json& value) override { sink_(name, value); }
+    void BeginList(const char* name, size_t) override { list_ = name; }
+    void Item(const Json& element) override { sink_(list_, element); }
+    void EndList() override {}
+
+   private:
+    const ObjectSink& sink_;
+    const char* list_ = "";
+  } objects(sink);
   Walker walker(session.Api(), keys);
-  walker.Stream(sink);
+  walker.Walk(objects);
   return true;
 }
 
@@ -184,9 +187,9 @@ bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>
   const auto walk = [&](DiffSide& side, bool isLeft, Outcome& outcome) {
     try {
       Flattener flat([&](Record&& r) { isLeft ? differ.Left(std::move(r)) : differ.Right(std::move(r)); });
-      const auto sink = [&](const char* list, Json object) {
+      const auto sink = [&](const char* list, const Json& object) {
         if (side.sink) side.sink(list, object);
-        flat.Add(list, std::move(object));
+        flat.Add(list, object);
       };
       outcome.ok = WalkDesign(side.options, keys, sink, side.info, outcome.error);
     } catch (...) {

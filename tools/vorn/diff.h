@@ -3,6 +3,7 @@
 #ifndef VORN_TOOLS_VORN_DIFF_H
 #define VORN_TOOLS_VORN_DIFF_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "session.h"
 
 namespace vorn_tool {
+
+// Takes each object of a walk with the dump's name of its list ("design"
+// for the design-level constraints, then "layers", "net_class_rules", ...).
+using ObjectSink = std::function<void(const char* list, const Json& object)>;
 
 // What a walk of one side found out about the design besides its objects.
 struct SideInfo {
@@ -20,14 +25,14 @@ struct SideInfo {
 
 // Opens the design the options name, selects its configuration and hands
 // each walked object to sink. False with error set.
-bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const Walker::Sink& sink,
+bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const ObjectSink& sink,
                 SideInfo& side, std::string& error);
 
 // Walks both sides into one differ: left first, then right, each also to
 // its sink when one is given. False with error set.
 struct DiffSide {
   DesignOptions options;
-  Walker::Sink sink;  // may be empty
+  ObjectSink sink;  // may be empty
   SideInfo info;      // filled by the walk
 };
 bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>& keys,

@@ -6,6 +6,7 @@
 
 #include "html.h"
 #include "numbers.h"
+#include "render.h"
 #include "stackup_svg.h"
 
 namespace vorn_tool {
@@ -63,9 +64,10 @@ std::string Text(const Json& value) {
   return value.is_null() ? std::string() : value.dump();
 }
 
-std::string ConstraintText(const Json& constraints, const char* key) {
+// The constraint's text in the command's number style; empty without it.
+std::string KeyText(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
-  return it == constraints.end() ? std::string() : it->value("text", std::string());
+  return it == constraints.end() ? std::string() : ConstraintText(*it);
 }
 
 // Lengths are stored in nanometres; they are shown in the unit that reads
@@ -85,7 +87,7 @@ std::string Length(const Json& constraints, const char* key) {
 std::string Cell(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
   if (it == constraints.end()) return ">";
-  if (!IsLengthKey(key)) return ">" + Escape(it->value("text", std::string()));
+  if (!IsLengthKey(key)) return ">" + Escape(ConstraintText(*it));
   return " data-sort=\"" + ReadableNumber(it->value("double", 0.0) * 1e-9) + "\">" + Escape(Length(constraints, key));
 }
 
@@ -109,7 +111,7 @@ std::string MarkAttributes(const ObjectDiff* d) {
 std::string ConstraintList(const Json& constraints) {
   std::string out;
   for (auto it = constraints.begin(); it != constraints.end(); ++it) {
-    out += (out.empty() ? "" : ", ") + it.key() + " = " + it->value("text", std::string());
+    out += (out.empty() ? "" : ", ") + it.key() + " = " + ConstraintText(*it);
   }
   return out;
 }
@@ -178,12 +180,12 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
   // The rule's values stand in where a net has none of its own.
   auto ruleValue = [&](const Json& net, const char* key) {
     auto rule = data.ruleConstraints.find(Text(net.value("rule", Json())));
-    return rule == data.ruleConstraints.end() ? std::string() : ConstraintText(rule->second, key);
+    return rule == data.ruleConstraints.end() ? std::string() : KeyText(rule->second, key);
   };
   std::vector<const char*> keys;
   for (const char* key : kNetKeys) {  // the columns some net has a value for
     for (const auto& net : data.nets) {
-      if (!ConstraintText(ConstraintsOf(net), key).empty() || !ruleValue(net, key).empty()) {
+      if (!KeyText(ConstraintsOf(net), key).empty() || !ruleValue(net, key).empty()) {
         keys.push_back(key);
         break;
       }

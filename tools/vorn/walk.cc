@@ -7,17 +7,6 @@ namespace vorn_tool {
 
 namespace {
 
-// Visits every element of an iterator and releases it. A null iterator is an
-// empty enumeration to the caller, who records that where it matters.
-template <class Element, class Visit>
-void ForEach(iVORN_Iterator* it, Visit visit) {
-  if (it == nullptr) return;
-  auto* element = dynamic_cast<Element*>(it);
-  if (element == nullptr) throw std::runtime_error("an iterator without its element face");
-  Owned<Element> owner(element);
-  for (; it->IsValid(); it->Next()) visit(*element);
-}
-
 template <class Element>
 Json NamesOf(iVORN_Iterator* it) {
   Json names = Json::array();
@@ -285,59 +274,6 @@ Json Walker::ConstVariable(CHalvex_ConstVariable& variable) {
   out["name"] = variable.GetName();
   out["is_number"] = variable.IsVarType0();
   out["value"] = variable.GetValue();
-  return out;
-}
-
-void Walker::Stream(const Sink& sink) {
-  {
-    Json design;
-    Json constraints = Json::object();
-    for (const auto& key : keys_) {
-      Owned<iVORN_Constraint> constraint(api_.GetDesignConstraint(key.c_str()));
-      if (constraint) constraints[key] = ConstraintValue(*constraint);
-    }
-    design["constraints"] = std::move(constraints);
-    sink("design", std::move(design));
-  }
-  ForEach<iVORN_Layer>(api_.GetIterLayers(), [&](iVORN_Layer& l) { sink("layers", Layer(l)); });
-  ForEach<iVORN_ConstraintClass>(api_.GetIterConstraintClasses(),
-                                 [&](iVORN_ConstraintClass& c) { sink("constraint_classes", ConstraintClass(c)); });
-  // The default rule first: it is the one a net without "PCLASS" gets.
-  {
-    Json ignored;
-    NoteRule(api_.FindNetClassRule("(Default)"), ignored);
-  }
-  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { sink("enets", ENet(n)); });
-  ForEach<iVORN_DifPair>(api_.GetIterDifPairs(), [&](iVORN_DifPair& p) { sink("dif_pairs", DifPair(p)); });
-  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { sink("pnets", PNet(n)); });
-  ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) { sink("components", Component(c)); });
-  // Writing a pin can meet further pins (its parent, those under it).
-  for (size_t i = 0; i < pending_.size(); ++i) sink("pins", Pin(*pending_[i]));
-  pending_.clear();
-  // Once the nets have named their rules.
-  for (const auto& path : rules_) {
-    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
-    if (rule) sink("net_class_rules", NetClassRule(*rule));
-  }
-  ForEach<iVORN_NoiseRule>(api_.GetIterNoiseRules(), [&](iVORN_NoiseRule& r) { sink("noise_rules", NoiseRule(r)); });
-  ForEach<CHalvex_ConstVariable>(api_.GetIterConstVariables(),
-                                 [&](CHalvex_ConstVariable& v) { sink("const_vars", ConstVariable(v)); });
-}
-
-Json Walker::Configuration() {
-  Json out;
-  out["design"] = Json::object();
-  for (const char* list : {"layers", "net_class_rules", "constraint_classes", "enets", "dif_pairs", "pnets",
-                           "components", "pins", "noise_rules", "const_vars"}) {
-    out[list] = Json::array();
-  }
-  Stream([&](const char* list, Json object) {
-    if (std::string(list) == "design") {
-      out["design"] = std::move(object);
-    } else {
-      out[list].push_back(std::move(object));
-    }
-  });
   return out;
 }
 
