@@ -80,7 +80,7 @@ if [ ! -f "$varied" ]; then
 fi
 echo "timing vorn dump and vorn diff on $n components" >&2
 t0=$(date +%s%N)
-"$bin/vorn" dump "$design" >/dev/null
+"$bin/vorn" dump "$design" --quiet >/dev/null
 t1=$(date +%s%N)
 rc=0
 "$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
