@@ -1,10 +1,10 @@
 #include "electrical/constraint.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 #include "access/api.h"
+#include "shared/decimal_text.h"
 
 namespace {
 // Each block starts with the API object that keeps it.
@@ -62,7 +62,8 @@ void CHalvex_Constraint::AppendValues(std::vector<double>& values) {
       break;
     case Halvex::CT_TEXT: {
       const std::string text = GetValueText();
-      if (!text.empty()) values.push_back(std::atof(text.c_str()));
+      // As atof would in the "C" locale: a host's decimal comma changes nothing.
+      if (!text.empty()) values.push_back(vorn::ReadDecimalPrefix(text.c_str()));
       break;
     }
     case Halvex::CT_INTEGER_LIST:

@@ -16,7 +16,7 @@ namespace vorn {
 namespace Misc_File {
 namespace {
 
-constexpr const char* kSource = "misc_file.cc";
+constexpr const char* kSource = "Misc_File";
 constexpr size_t kCopyChunk = 16384;
 constexpr const char* kViewerBlock = "Plox<->Quorlith File Mapping";
 constexpr size_t kViewerBlockSize = 265;  // 4-byte viewer id, then a 261-byte path
@@ -229,7 +229,10 @@ void CopyNameTail(const char* path, char* output, size_t count) {
     --pos;
     if (left == 0) break;
   }
-  // Dots do not count, so the tail can be longer than count: never more.
+  // Dots do not count, so the walk's text can be longer than count: then the
+  // copy starts later, so that what is written is still an end of the path.
+  const size_t length = std::strlen(path + pos);
+  if (length > count) pos += length - count;
   Misc_String::CopyTextBounded(output, path + pos, count);
 }
 

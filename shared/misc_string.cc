@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "shared/decimal_text.h"
 #include "shared/message_sink.h"
 #include "shared/platform.h"
 
@@ -116,30 +117,6 @@ void RemoveIf(char* text, Drop drop) {
 }
 
 bool IsBlankOrControl(char c) { return static_cast<signed char>(c) < 33; }
-
-// The length of the decimal number (sign, digits, point, exponent) that text
-// begins with; 0 when it begins with none.
-size_t DecimalLength(const char* text, bool& anyNonZeroDigit) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  size_t digits = 0;
-  anyNonZeroDigit = false;
-  for (; IsDigitChar(*p); ++p, ++digits) anyNonZeroDigit |= *p != '0';
-  if (*p == '.') {
-    ++p;
-    for (; IsDigitChar(*p); ++p, ++digits) anyNonZeroDigit |= *p != '0';
-  }
-  if (digits == 0) return 0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (IsDigitChar(*q)) {
-      while (IsDigitChar(*q)) ++q;
-      p = q;
-    }
-  }
-  return static_cast<size_t>(p - text);
-}
 
 // The factor of the letter after a number.
 double LetterFactor(char c, bool noAtto, bool milliM, bool farad) {
@@ -320,10 +297,13 @@ bool ParseValueWithUnit(const char* text, double& value, bool noAtto, bool milli
   double number = 0.0;
   const std::from_chars_result read = std::from_chars(first, start + length, number, std::chars_format::general);
   if (read.ec != std::errc() || read.ptr != start + length) return false;
-  if (std::isinf(number) || (number == 0.0 && nonZero)) return false;  // overflow or underflow
+  // Overflow, or underflow: to zero or below the normal range, as strtod
+  // reports a range error for both.
+  if (std::isinf(number) || (number == 0.0 && nonZero) || std::fpclassify(number) == FP_SUBNORMAL) return false;
 
   const double scaled = number * LetterFactor(start[length], noAtto, milliM, farad);
-  if (std::isinf(scaled) || (scaled == 0.0 && number != 0.0)) return false;  // scaled out of range
+  if (std::isinf(scaled) || (scaled == 0.0 && number != 0.0) || std::fpclassify(scaled) == FP_SUBNORMAL)
+    return false;  // scaled out of range
   value = scaled;
   return true;
 }

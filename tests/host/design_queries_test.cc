@@ -1,4 +1,6 @@
 // Design-level lookups: layers, nets, design constraints, net class rules.
+#include <clocale>
+
 #include "host.h"
 
 namespace {
@@ -136,6 +138,26 @@ TEST(DesignConstraint, ReadingsByValueType) {
     EXPECT_EQ(values, expected) << c.key;
     k->Release();
   }
+}
+
+// A host that sets a decimal-comma locale still gets 12.5 from "12.5mil".
+TEST(DesignConstraint, TextValuesIgnoreTheHostsDecimalComma) {
+  host::Api api = OpenFixture("nets.json", "S", "Nets");
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+      comma = name;
+      break;
+    }
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::vector<double> values;
+  if (iVORN_Constraint* k = api->GetDesignConstraint("D_TEXT_NUMBER")) {
+    k->AppendValues(values);
+    k->Release();
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(values, std::vector<double>{12.5}) << "under " << comma;
 }
 
 TEST(DesignConstraint, MissingKeyOrFailingLookupGivesNull) {

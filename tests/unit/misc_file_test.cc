@@ -163,7 +163,10 @@ TEST(MiscFilePaths, CopyNameTail) {
   };
   const Case cases[] = {
       {"dir\\abc", 10, "abc"}, {"abc", 2, "bc"},  {"C:abc", 10, "abc"}, {"a/b.c", 10, "b.c"},
-      {"", 5, ""},             {"abc", 0, ""},    {"x/abcdef", 3, "def"}, {"a.b.c.d", 3, ".c."} /* dots do not count, but the output never exceeds count */,
+      {"", 5, ""},             {"abc", 0, ""},    {"x/abcdef", 3, "def"},
+      // Dots do not count, but the output never exceeds count and is always
+      // an end of the path.
+      {"a.b.c.d", 3, "c.d"}, {"a.b.c", 3, "b.c"}, {"d/x.y.z", 4, ".y.z"}, {"....", 2, ".."}, {"a.b", 1, "b"},
   };
   for (const Case& c : cases) {
     char out[32];
@@ -202,7 +205,7 @@ TEST(MiscFileText, ReplaceInvalidFileNameChars) {
     mf::ReplaceInvalidFileNameChars(buffer, c.replacement);
     EXPECT_STREQ(buffer, c.result) << c.text;
   }
-  EXPECT_EXIT(mf::ReplaceInvalidFileNameChars(nullptr, '_'), ::testing::ExitedWithCode(1), "misc_file.cc");
+  EXPECT_EXIT(mf::ReplaceInvalidFileNameChars(nullptr, '_'), ::testing::ExitedWithCode(1), "File:Misc_File ");
 }
 
 TEST(MiscFileText, ReadTextLineWithAShortBuffer) {
@@ -250,8 +253,8 @@ TEST(MiscFileFiles, ExistenceSizesAndFinding) {
   EXPECT_STREQ(found.fileName, "data.bin");
   EXPECT_EQ(found.fileSize, 1234U);
   EXPECT_FALSE(mf::GetFileFindData((dir / "x*").c_str(), &found));
-  EXPECT_EXIT(mf::GetFileSizeByName(nullptr), ::testing::ExitedWithCode(1), "misc_file.cc");
-  EXPECT_EXIT(mf::GetFileFindData("x", nullptr), ::testing::ExitedWithCode(1), "misc_file.cc");
+  EXPECT_EXIT(mf::GetFileSizeByName(nullptr), ::testing::ExitedWithCode(1), "File:Misc_File ");
+  EXPECT_EXIT(mf::GetFileFindData("x", nullptr), ::testing::ExitedWithCode(1), "File:Misc_File ");
 }
 
 TEST(MiscFileFiles, FreeDiskSpaceRestoresTheDirectory) {

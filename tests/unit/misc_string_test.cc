@@ -368,6 +368,12 @@ TEST(MiscStringParse, ParseValueWithUnit) {
       {"-1e500", T, F, F, F, 0.0},
       {"1e-500", T, F, F, F, 0.0},
       {"1e300T", T, F, F, F, 0.0},  // scaled out of range
+      // Below the normal range is a range error too, as strtod reports it.
+      {"1e-310", T, F, F, F, 0.0},
+      {"4e-320", T, F, F, F, 0.0},
+      {"-1e-310", T, F, F, F, 0.0},
+      {"1e-300f", T, F, F, F, 0.0},  // scaled below it
+      {"2.2250738585072014e-308", T, F, F, T, 2.2250738585072014e-308},  // the least normal double
       // milli-M: M is milli and X mega.
       {"5M", F, T, F, T, 0.005},
       {"5X", F, T, F, T, 5e6},

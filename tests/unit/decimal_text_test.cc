@@ -1,0 +1,66 @@
+// Reading the decimal number a text begins with, as atof does in the "C"
+// locale, whatever locale the host has set.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shared/decimal_text.h"
+
+namespace {
+
+// The texts atof reads in the "C" locale; ReadDecimalPrefix must agree on
+// every one of them, and still agree under a decimal-comma locale.
+const char* const kTexts[] = {
+    "12.5mil", "abc", "", "  \t\n-3.25e2x", "+.5", "7.", "1e", "1e+", "2E-3", ".", "-", "+-1", "0.000",
+    "12,5",    "1e999", "-1e999", "1e-400", "-1e-400", "1e-310", "0.0000000000001e-300", "123456789012345678901234567890",
+    "00012.50", "1.5.5", "9e99999999999999999999",
+};
+
+// Switches LC_NUMERIC to a locale with a decimal comma for one scope; empty
+// name() when none is installed.
+class CommaLocale {
+ public:
+  CommaLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+      if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+        name_ = name;
+        break;
+      }
+  }
+  ~CommaLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string saved_, name_;
+};
+
+void ExpectSame(double got, double want, const char* text) {
+  if (std::isinf(want)) {
+    EXPECT_EQ(got, want) << "'" << text << "'";
+  } else {
+    EXPECT_DOUBLE_EQ(got, want) << "'" << text << "'";
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << "'" << text << "'";
+  }
+}
+
+TEST(DecimalText, ReadsAsAtofInTheCLocale) {
+  for (const char* text : kTexts) ExpectSame(vorn::ReadDecimalPrefix(text), std::atof(text), text);
+  EXPECT_EQ(vorn::ReadDecimalPrefix(nullptr), 0.0);
+}
+
+TEST(DecimalText, DecimalCommaLocaleChangesNothing) {
+  // What atof gives here, before the locale changes.
+  std::vector<double> expected;
+  for (const char* text : kTexts) expected.push_back(std::atof(text));
+  CommaLocale comma;
+  if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
+  ASSERT_EQ(std::atof("12.5"), 12.0) << "the locale reads a comma";
+  size_t i = 0;
+  for (const char* text : kTexts) ExpectSame(vorn::ReadDecimalPrefix(text), expected[i++], text);
+}
+
+}  // namespace
