@@ -169,3 +169,40 @@ TEST(FindIndex, FindPinKnownAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pins [A, V (another kind, not valid), B, X (not valid), Y, A, ...]: the
+// walk, and so FindPin, ends at X. SHORT is found by walking, LONG through
+// the database's index.
+TEST(FindIndex, FindPinStopsAtTheFirstPinThatIsNotValid) {
+  host::Api api = host::OpenFixture("invalid_pins.json", "S", "C");
+  ASSERT_TRUE(api);
+  iVORN_Iterator* comps = api->GetIterComponents();
+  ASSERT_NE(comps, nullptr);
+  auto* comp = dynamic_cast<iVORN_Component*>(comps);
+  struct Case {
+    const char* name;
+    int at;  // offset of the pin from its component's first, -1 for none
+  } const cases[] = {
+      {"A", 0}, {"B", 2},    // before X
+      {"X", -1},             // X itself is not valid
+      {"Y", -1}, {"p0", -1}, // after X
+      {"V", -1},             // another kind: not among the pins
+  };
+  int seen = 0;
+  for (; comps->IsValid(); comps->Next(), ++seen) {
+    const int base = comp->GetName() == "LONG" ? 201 : 101;
+    EXPECT_EQ(comp->GetPinCount(), 2) << comp->GetName();
+    for (const Case& c : cases) {
+      iVORN_Pin* pin = comp->FindPin(c.name);
+      EXPECT_EQ(pin != nullptr ? pin->GetIndex() : -1, c.at < 0 ? -1 : base + c.at)
+          << comp->GetName() << ": FindPin(\"" << c.name << "\")";
+      if (pin != nullptr) pin->Release();
+    }
+  }
+  EXPECT_EQ(seen, 2);
+  comp->Release();
+}
+
+}  // namespace
