@@ -23,40 +23,11 @@ std::string PathExtension(const char* path) {
 
 }  // namespace vorn
 
-CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform) : m_platform(platform) {}
+CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform)
+    : m_platform(platform), m_constraintStorage(vorn::BlockPool::Create()) {}
 
 CGetVORNDataAPI_Halvex::~CGetVORNDataAPI_Halvex() {
-  for (void* block : m_constraintBlocks) ::operator delete(block);
-}
-
-namespace {
-constexpr size_t kKeptConstraintBlocks = 16;
-// Sanitizer builds hand every block back, so that they see every object.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReuseBlocks = false;
-#else
-constexpr bool kReuseBlocks = true;
-#endif
-}  // namespace
-
-void* CGetVORNDataAPI_Halvex::TakeConstraintBlock(size_t size) {
-  if (kReuseBlocks && !m_constraintBlocks.empty()) {
-    void* block = m_constraintBlocks.back();
-    m_constraintBlocks.pop_back();
-    return block;
-  }
-  return ::operator new(size, std::nothrow);
-}
-
-void CGetVORNDataAPI_Halvex::KeepConstraintBlock(void* block) {
-  if (kReuseBlocks && m_constraintBlocks.size() < kKeptConstraintBlocks) {
-    try {
-      m_constraintBlocks.push_back(block);
-      return;
-    } catch (...) {  // no room to keep it: free it
-    }
-  }
-  ::operator delete(block);
+  if (m_constraintStorage != nullptr) m_constraintStorage->Orphan();
 }
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
