@@ -325,6 +325,77 @@ TEST(MiscFileCopy, FailuresAreShown) {
   }
 }
 
+// A file copied onto itself under another name would be emptied: refused,
+// in a box owned by the caller's window, the file untouched.
+TEST(MiscFileCopy, SameFileUnderAnyNameIsRefused) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "sub");
+  const std::string file = dir / "src";
+  Write(file, "precious");
+  std::error_code failed;
+  fs::create_hard_link(file, dir / "hard", failed);
+  const bool hardLink = !failed;
+  fs::create_symlink(file, dir / "soft", failed);
+  const bool symlink = !failed;
+  struct Case {
+    const char* name;
+    std::string destination;
+    bool available;
+  };
+  const Case cases[] = {
+      {"same path", file, true},
+      {"dot component", dir.path() + "/./src", true},
+      {"parent component", dir.path() + "/sub/../src", true},
+      {"doubled separator", dir.path() + "//src", true},
+      {"hard link", dir / "hard", hardLink},
+      {"symbolic link", dir / "soft", symlink},
+  };
+  void* owner = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234));
+  for (const Case& c : cases) {
+    if (!c.available) continue;
+    CaptureSink sink;
+    EXPECT_FALSE(mf::CopyFileChecked(owner, c.destination.c_str(), file.c_str())) << c.name;
+    EXPECT_EQ(Read(file), "precious") << c.name;
+    ASSERT_EQ(sink.messages.size(), 1U) << c.name;
+    EXPECT_EQ(sink.messages[0].caption, "Error");
+    EXPECT_EQ(sink.messages[0].text, "Source and destination are the same file: " + file + "\nCannot copy file!");
+    EXPECT_EQ(sink.messages[0].owner, vorn::MessageOwner::Given);
+    EXPECT_EQ(sink.messages[0].ownerWindow, owner);
+    EXPECT_EQ(sink.messages[0].flags, 0x30U) << "MB_OK | MB_ICONWARNING";
+  }
+}
+
+// Where the file system cannot tell identities, the normalised paths decide.
+class NoIdentities final : public vorn::Platform {
+ public:
+  int64_t UtcSeconds() override { return 0; }
+  std::string FormatUtc(int64_t, const char*) override { return {}; }
+  bool ReadFileIdentity(const char*, FileIdentity&) override { return false; }
+};
+
+TEST(MiscFileCopy, SamePathWithoutIdentities) {
+  TempDir dir;
+  Write(dir / "src", "precious");
+  NoIdentities platform;
+  vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
+  struct Case {
+    std::string destination;
+    bool refused;
+  };
+  const Case cases[] = {
+      {dir.path() + "/./src", true},     {dir.path() + "/x/../src", true}, {dir.path() + "\\src", true},
+      {dir.path() + "/other", false},    {dir.path() + "/SRC", false},     {dir.path() + "/./other", false},
+  };
+  for (const Case& c : cases) {
+    CaptureSink sink;
+    EXPECT_EQ(mf::CopyFileChecked(nullptr, c.destination.c_str(), (dir / "src").c_str()), !c.refused) << c.destination;
+    EXPECT_EQ(sink.messages.size(), c.refused ? 1U : 0U) << c.destination;
+  }
+  vorn::Platform::SetCurrent(previous);
+  EXPECT_EQ(Read(dir / "src"), "precious");
+}
+
 TEST(MiscFileCopy, FullDiskIsShownWithTheDirectory) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
