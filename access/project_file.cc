@@ -19,13 +19,8 @@ constexpr const char* kKey = "HalvexDir";
 
 // The loader's boxes: an OK button, owned by the host's main window.
 void ShowLoaderMessage(const std::string& text) {
-  vorn::MessageRequest box;
-  box.caption = kLibraryTitle;
-  box.text = text.c_str();
-  box.style = vorn::MessageStyle::Error;
-  box.owner = vorn::MessageOwner::MainWindow;
-  box.withIcon = false;
-  vorn::ShowMessage(box);
+  vorn::ShowMessage(vorn::MessageRequest{kLibraryTitle, text.c_str(), vorn::MessageStyle::Error,
+                                         vorn::MessageOwner::MainWindow, nullptr, false, /*withIcon=*/false});
 }
 
 // The path library, once loaded, and its factory stay for the process.

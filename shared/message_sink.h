@@ -19,7 +19,8 @@ const char* MessageStyleName(MessageStyle style);
 // application's main window when it has one.
 enum class MessageOwner { None, Given, MainWindow };
 
-// One message as a box shows it.
+// One message as a box shows it, in the order of its members:
+// MessageRequest{caption, text, style, owner, ownerWindow, taskModal, withIcon}.
 struct MessageRequest {
   const char* caption = "";
   const char* text = "";

@@ -47,13 +47,7 @@ std::string Format(const char* format, const char* argument) {
 
 // The boxes of CopyFileChecked: owned by the caller's window.
 void Warn(void* ownerWindow, const std::string& text) {
-  MessageRequest box;
-  box.caption = "Error";
-  box.text = text.c_str();
-  box.style = MessageStyle::Warning;
-  box.owner = MessageOwner::Given;
-  box.ownerWindow = ownerWindow;
-  ShowMessage(box);
+  ShowMessage(MessageRequest{"Error", text.c_str(), MessageStyle::Warning, MessageOwner::Given, ownerWindow});
 }
 
 // A path with its separators made one, "." components dropped and "x/.."
@@ -460,13 +454,8 @@ bool DisplaySimulationResult(const char* path, const char* arguments) {
   for (std::string& a : SplitArguments(arguments)) argv.push_back(std::move(a));
   if (Os().StartProgram(program, argv, directory)) return true;
   const std::string error = GetLastErrorText();
-  MessageRequest box;
-  box.caption = "Display simulation result";
-  box.text = error.c_str();
-  box.style = MessageStyle::Error;
-  box.owner = MessageOwner::MainWindow;
-  box.taskModal = true;
-  ShowMessage(box);
+  ShowMessage(MessageRequest{"Display simulation result", error.c_str(), MessageStyle::Error, MessageOwner::MainWindow,
+                             nullptr, /*taskModal=*/true});
   return false;
 }
 

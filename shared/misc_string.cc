@@ -347,11 +347,7 @@ void ReportFatalError(const char* buildDate, const char* sourceName, unsigned li
   char text[512];
   std::snprintf(text, sizeof text, "Line:%u,   File:%s   File date:%s", line, sourceName != nullptr ? sourceName : "",
                 buildDate != nullptr ? buildDate : "");
-  MessageRequest box;  // no owner window: the process ends under it
-  box.caption = "FATAL ERROR";
-  box.text = text;
-  box.style = MessageStyle::Error;
-  ShowMessage(box);
+  ShowMessage(MessageRequest{"FATAL ERROR", text, MessageStyle::Error, MessageOwner::None});  // no owner window
   Platform::Default()->Exit(1);
   std::_Exit(1);  // not reached: a virtual call is not known not to return
 }

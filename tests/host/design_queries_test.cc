@@ -1,7 +1,6 @@
 // Design-level lookups: layers, nets, design constraints, net class rules.
-#include <clocale>
-
 #include "host.h"
+#include "unit/comma_locale.h"
 
 namespace {
 
@@ -143,21 +142,14 @@ TEST(DesignConstraint, ReadingsByValueType) {
 // A host that sets a decimal-comma locale still gets 12.5 from "12.5mil".
 TEST(DesignConstraint, TextValuesIgnoreTheHostsDecimalComma) {
   host::Api api = OpenFixture("nets.json", "S", "Nets");
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      comma = name;
-      break;
-    }
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
   std::vector<double> values;
+  CommaLocale comma;
+  if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
   if (iVORN_Constraint* k = api->GetDesignConstraint("D_TEXT_NUMBER")) {
     k->AppendValues(values);
     k->Release();
   }
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(values, std::vector<double>{12.5}) << "under " << comma;
+  EXPECT_EQ(values, std::vector<double>{12.5}) << "under " << comma.name();
 }
 
 TEST(DesignConstraint, MissingKeyOrFailingLookupGivesNull) {

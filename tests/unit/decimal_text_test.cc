@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
 #include "shared/decimal_text.h"
 
 namespace {
@@ -18,24 +19,6 @@ const char* const kTexts[] = {
     "12.5mil", "abc", "", "  \t\n-3.25e2x", "+.5", "7.", "1e", "1e+", "2E-3", ".", "-", "+-1", "0.000",
     "12,5",    "1e999", "-1e999", "1e-400", "-1e-400", "1e-310", "0.0000000000001e-300", "123456789012345678901234567890",
     "00012.50", "1.5.5", "9e99999999999999999999",
-};
-
-// Switches LC_NUMERIC to a locale with a decimal comma for one scope; empty
-// name() when none is installed.
-class CommaLocale {
- public:
-  CommaLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-      if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-        name_ = name;
-        break;
-      }
-  }
-  ~CommaLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string saved_, name_;
 };
 
 void ExpectSame(double got, double want, const char* text) {

@@ -3,6 +3,8 @@
 #include "shared/misc_string.h"
 
 #include <clocale>
+
+#include "comma_locale.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -398,19 +400,15 @@ TEST(MiscStringParse, ParseValueWithUnit) {
 
 // Formatting and parsing use '.' whatever the host's locale says.
 TEST(MiscStringParse, DecimalPointIgnoresLocale) {
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      comma = name;
-      break;
-    }
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
   char out[32];
-  FormatVoltage(3.3, out, sizeof out - 1, nullptr);
   double value = 0.0;
-  const bool ok = ParseValueWithUnit("4.7k", value, true, false, false);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  bool ok = false;
+  {
+    CommaLocale comma;
+    if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    FormatVoltage(3.3, out, sizeof out - 1, nullptr);
+    ok = ParseValueWithUnit("4.7k", value, true, false, false);
+  }
   EXPECT_STREQ(out, "3.30 V");
   EXPECT_TRUE(ok);
   EXPECT_DOUBLE_EQ(value, 4700.0);
