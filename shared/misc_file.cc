@@ -52,7 +52,7 @@ void Warn(void* ownerWindow, const std::string& text) {
 
 // A path with its separators made one, "." components dropped and "x/.."
 // folded, for telling two names of one file apart when the file system
-// cannot (letter case still counts).
+// cannot; in lower case where names ignore case.
 std::string NormalisedPath(const char* path) {
   std::vector<std::string> parts;
   std::string part;
@@ -76,6 +76,8 @@ std::string NormalisedPath(const char* path) {
   }
   std::string out = rooted ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? "/" : "") + parts[i];
+  if (Os().NamesIgnoreCase())
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -65,6 +65,8 @@ class Platform {
   virtual bool ReadFileAttributes(const char* path, FileAttributes& attributes) {
     return Default()->ReadFileAttributes(path, attributes);
   }
+  // Whether file names that differ only in letter case name one file (Win32).
+  virtual bool NamesIgnoreCase() { return Default()->NamesIgnoreCase(); }
   // What tells one file from another: the same volume and file number is
   // the same file, whatever the names (POSIX: device and inode; Win32:
   // volume serial number and file index).

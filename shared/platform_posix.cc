@@ -176,6 +176,8 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
+  bool NamesIgnoreCase() override { return false; }
+
   bool ReadFileIdentity(const char* path, FileIdentity& identity) override {
     struct stat st {};
     if (stat(NativePath(path).c_str(), &st) != 0) {

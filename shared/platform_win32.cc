@@ -182,6 +182,8 @@ class Win32Platform final : public Platform {
     return true;
   }
 
+  bool NamesIgnoreCase() override { return true; }
+
   // A handle that may only ask, so that any file opens, even one in use.
   bool ReadFileIdentity(const char* path, FileIdentity& identity) override {
     HANDLE file = CreateFileA(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -385,7 +385,7 @@ TEST(MiscFileCopy, SamePathWithoutIdentities) {
   };
   const Case cases[] = {
       {dir.path() + "/./src", true},     {dir.path() + "/x/../src", true}, {dir.path() + "\\src", true},
-      {dir.path() + "/other", false},    {dir.path() + "/SRC", false},     {dir.path() + "/./other", false},
+      {dir.path() + "/other", false},    {dir.path() + "/SRC", vorn::Platform::Default()->NamesIgnoreCase()},     {dir.path() + "/./other", false},
   };
   for (const Case& c : cases) {
     CaptureSink sink;
