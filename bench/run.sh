@@ -35,7 +35,7 @@ fi
 
 # --- Build -------------------------------------------------------------------------
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=ON >&2
-cmake --build "$build" --target vorn_bench vorn_generate vorn >&2
+cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench >&2
 bin=$build/bin
 
 # --- Designs and timings -------------------------------------------------------
@@ -96,6 +96,17 @@ if [ -z "$why" ]; then
 fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
+# --- The KiCad importer's own speed on the kicad-demos video board ---------------------
+demos=$work/kicad-demos
+video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
+kicad_row="not available: the kicad-demos package could not be fetched"
+if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/vorn_kicad_bench" "$video"); then
+  kicad_row=$(echo "$speed" | awk -F'[:,}]' '{ printf "| KiCad board text read and described (video board, %.1f MB) | %s ms | %s MB/s | %s |", $2 / 1e6, $4, $6, ($6 >= 100 && $4 <= 70) ? "yes" : "**no**" }')
+  kicad_row="| importer target: 100 MB/s, 7 MB in 70 ms or less | time | rate | met |
+|---|--:|--:|:-:|
+$kicad_row"
+fi
+
 # --- The table -----------------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 cores=$(nproc)
@@ -105,5 +116,7 @@ os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
   echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $cpu, $cores cores, $mem, $os, $(g++ --version | head -n 1)."
   echo
   "$bin/vorn_bench" --table "$out"
+  echo
+  echo "$kicad_row"
 } >"$here/RESULTS.md"
 cat "$here/RESULTS.md"

@@ -510,6 +510,12 @@ TEST(KicadMalformed, ProjectFilesFailWithThePlace) {
        ": net_settings.classes[0].clearance: expected a length"},
       {"class without a name", R"({"net_settings": {"classes": [{"clearance": 0.2}]}})",
        ": net_settings.classes[0].name: "},
+      {"priority as text", R"({"net_settings": {"classes": [{"name": "A", "priority": "high"}]}})",
+       ": net_settings.classes[0].priority: expected a whole number"},
+      {"pattern without its class", R"({"net_settings": {"netclass_patterns": [{"pattern": "+*"}]}})",
+       ": net_settings.netclass_patterns[0]: expected"},
+      {"patterns not a list", R"({"net_settings": {"netclass_patterns": {"pattern": "+*"}}})",
+       ": net_settings.netclass_patterns: expected an array"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kicad_classes.h"
 #include "kicad_import.h"
+#include "kicad_rules.h"
 #include "kicad_sexpr.h"
 #include "kicad_units.h"
 
@@ -207,6 +209,90 @@ TEST(KicadPlaces, CountLinesAndCharacters) {
   EXPECT_EQ(PlaceMessage(text, "f", 0, "r"), "f:1:1: r");
   EXPECT_EQ(PlaceMessage(text, "f", 3, "r"), "f:2:1: r");
   EXPECT_EQ(PlaceMessage(text, "f", 7, "r"), "f:2:3: r");  // two two-byte characters before x
+}
+
+TEST(KicadClassPatterns, MatchTheWholeNameAsKicadDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"+*", "+3V3", true},             // not a regular expression: a wildcard only
+      {"+*", "3V3", false},
+      {"/HDMI_*", "/HDMI_D0_P", true},  // the wildcard
+      {"/HDMI_*", "/HDMI___", true},    // the expression
+      {"/D[0-9]+", "/D12", true},
+      {"/D[0-9]+", "/D1x", false},      // anchored at the end
+      {"D[0-9]+", "/D12", false},       // and at the start
+      {"^/D.*$", "/Dx", true},          // anchors written out
+      {"/data?", "/data3", true},
+      {"/data?", "/dat", true},         // as an expression: an optional a
+      {"/data?", "/data34", false},
+      {"?", "\xC2\xB5", true},          // one character, not one byte
+      {"/SENSOR", "/sensor", false},    // case counts
+      {"a(b", "a(b", true},             // a broken expression is still a wildcard
+      {"", "", true},
+      {"", "x", false},
+      {"**a*", "bab", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+    EXPECT_EQ(NamePattern(c.pattern).Matches(c.name), c.matches);
+  }
+  // Hostile patterns end: too long for an expression, they are wildcards only.
+  const std::string longPattern(5000, '*');
+  EXPECT_TRUE(NamePattern(longPattern + "x").Matches(std::string(3000, 'a') + "x"));
+  EXPECT_FALSE(NamePattern(longPattern + "x").IsRegex());
+  // An expression that backtracks exponentially elsewhere still ends here.
+  EXPECT_FALSE(NamePattern("(a*)*b").Matches(std::string(60, 'a')));
+  EXPECT_TRUE(NamePattern("(a*)*b").Matches(std::string(60, 'a') + "b"));
+}
+
+TEST(KicadClassPatterns, CombinedClassesAreNamedAsKicadShowsThem) {
+  EXPECT_EQ(CombinedName({"HV"}), "HV");
+  EXPECT_EQ(CombinedName({"HV", "power"}), "HV and power");
+  EXPECT_EQ(CombinedName({"A", "B", "C"}), "A, B and C");
+  EXPECT_EQ(CombinedName({"A", "B", "C", "D", "E"}), "A, B and 3 more");
+}
+
+TEST(KicadCustomRules, MalformedOrOddFilesOnlyWarn) {
+  struct Case {
+    const char* text;
+    size_t rules;
+    const char* warning;  // a part of the one warning; null for none
+  };
+  const Case cases[] = {
+      {"(version 1)\n(rule \"a\" (condition \"A.NetClass == 'X'\") (constraint track_width (opt 0.1mm)))", 1, nullptr},
+      {"(rule \"a\" (condition \"A.NetClass == 'X'\")", 0, "r.kicad_dru:1:1: this list is not closed"},
+      {"(rule \"a\" (condition \"A.NetClass == 'X' || A.NetName == 'Y'\") (constraint track_width (opt 1)))", 0,
+       "tests both net classes and net names"},
+      {"(rule \"a\" (condition \"A.NetName == 'Y'\") (constraint track_width (opt 0,1mm)))", 0,
+       "track_width opt \"0,1mm\" is not a length"},
+      {"(rule \"a\" (condition \"A.NetName == 'Y'\") (constraint via_count (max -1)))", 0, "not a whole number"},
+      {"(rule \"a\" (condition \"A.NetName == 'Y'\") (constraint track_width (opt 10mil)))", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> warnings;
+    const std::vector<CustomRule> rules = ReadRules(c.text, "r.kicad_dru", warnings);
+    EXPECT_EQ(rules.size(), c.rules);
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+  std::vector<std::string> warnings;
+  const auto mil = ReadRules("(rule \"a\" (condition \"B.NetName == '/X*'\") (constraint track_width (opt 10mil)))",
+                             "r", warnings);
+  ASSERT_EQ(mil.size(), 1u);
+  EXPECT_FALSE(mil[0].byClass);
+  EXPECT_EQ(mil[0].targets, std::vector<std::string>{"/X*"});
+  ASSERT_EQ(mil[0].values.size(), 1u);
+  EXPECT_EQ(mil[0].values[0].key, "TYP_TRACE_WIDTH");
+  EXPECT_EQ(mil[0].values[0].number, 254000);
 }
 
 }  // namespace

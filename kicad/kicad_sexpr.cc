@@ -178,11 +178,20 @@ Reader::Token Reader::Next() {
 }
 
 void Reader::SkipList(size_t openOffset) {
+  // Only parentheses and quotes matter here; a table finds them without a
+  // chain of comparisons per byte.
+  static const struct Special {
+    bool is[256] = {};
+    Special() { is[static_cast<unsigned char>('(')] = is[static_cast<unsigned char>(')')] = is[static_cast<unsigned char>('"')] = true; }
+  } kSpecial;
   size_t depth = 1;
   size_t i = pos_;
   const size_t n = text_.size();
+  const char* data = text_.data();
   while (i < n) {
-    const char ch = text_[i];
+    while (i < n && !kSpecial.is[static_cast<unsigned char>(data[i])]) ++i;
+    if (i >= n) break;
+    const char ch = data[i];
     if (ch == '"') {
       const size_t quote = i++;
       while (i < n && text_[i] != '"') {

@@ -1,8 +1,8 @@
 // Describing a KiCad board in the design description form. The description
 // then goes through the same strict loader as a hand-written one, so every
 // reference the mapping makes is checked before anything is written.
-#ifndef HALVEX_SRC_KICAD_IMPORT_H
-#define HALVEX_SRC_KICAD_IMPORT_H
+#ifndef VORN_KICAD_IMPORT_H
+#define VORN_KICAD_IMPORT_H
 
 #include <cstdint>
 #include <string>
@@ -11,8 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "halvex/import.h"
 #include "kicad_board.h"
 #include "kicad_project.h"
+#include "kicad_rules.h"
 
 namespace Halvex {
 namespace detail {
@@ -32,6 +34,7 @@ bool PositiveOfPair(std::string_view name, std::string& stem, std::string& partn
 struct DescribeInput {
   const Board* board = nullptr;
   const Project* project = nullptr;  // null: no project file
+  const std::vector<CustomRule>* rules = nullptr;  // the .kicad_dru's; may be null
   std::string_view boardText;        // for the places in warnings
   std::string boardSource;
   std::string snapshot;   // the snapshot's name
@@ -40,6 +43,12 @@ struct DescribeInput {
 
 // The description of the board: one snapshot, one configuration "Default".
 nlohmann::ordered_json Describe(const DescribeInput& input, std::vector<std::string>& warnings);
+
+// Reads the board file, its .kicad_pro and .kicad_dru, and gives the
+// description text (source: the board's path as messages name it). This is
+// all of the import but the loading and writing of the database.
+bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, std::string& description,
+                       std::string& source, std::string& error, std::vector<std::string>& warnings);
 
 }  // namespace kicad
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "kicad_sexpr.h"
 #include "kicad_units.h"
@@ -13,6 +14,11 @@ namespace kicad {
 
 namespace {
 
+// From this format date on, boards name their nets where they are used.
+constexpr long kNamedNetsVersion = 20250000;
+// Unknown forms are noted by name, up to this many names.
+constexpr size_t kMaxUnknownNoted = 20;
+
 // Lists inside footprints and the setup that carry only geometry or plotting
 // settings; passed over unread.
 const std::vector<std::string_view> kSkipped = {
@@ -20,12 +26,24 @@ const std::vector<std::string_view> kSkipped = {
     "zone", "primitives", "effects", "pts", "group", "dimension", "image", "pcbplotparams",
     "gr_line", "gr_arc", "gr_circle", "gr_rect", "gr_poly", "gr_curve", "gr_text", "gr_text_box"};
 
-// Top-level lists the importer reads; every other one is skipped.
-bool Wanted(const std::string& head) {
-  static const std::vector<std::string_view> kWanted = {"version", "title_block", "layers", "setup", "net",
-                                                        "net_class", "footprint", "module"};
-  return std::find(kWanted.begin(), kWanted.end(), std::string_view(head)) != kWanted.end();
+bool In(const std::vector<std::string_view>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), std::string_view(word)) != list.end();
 }
+
+// Top-level lists the importer reads.
+const std::vector<std::string_view> kWanted = {"version", "generator", "generator_version", "general", "title_block",
+                                               "layers", "setup", "net", "net_class", "footprint", "module"};
+
+// Top-level lists that may name a net and otherwise carry only geometry.
+const std::vector<std::string_view> kNetUsers = {"segment", "arc", "via", "zone", "gr_line", "gr_arc",
+                                                 "gr_circle", "gr_rect", "gr_poly", "gr_curve", "gr_bbox"};
+
+// Top-level lists KiCad writes that carry nothing the database keeps.
+const std::vector<std::string_view> kPassedOver = {
+    "host", "paper", "page", "property", "gr_text", "gr_text_box", "dimension", "group", "image", "target",
+    "embedded_fonts", "embedded_files", "generated", "table", "barcode", "point", "gr_vector", "teardrops",
+    "tracks", "drawings", "zones", "modules", "nets", "links", "no_connects", "area", "component_classes",
+    "legacy_teardrops", "fp_text", "net_class_assignments"};
 
 class BoardReader {
  public:
@@ -60,6 +78,9 @@ class BoardReader {
   }
 
   void Item(const Node& node);
+  void ScanNets(size_t openOffset);
+  void NamedNet(const std::string& name);
+  void Note(size_t offset, std::string text) { board_.notes.push_back({offset, std::move(text)}); }
   void ReadLayers(const Node& node);
   void ReadSetup(const Node& node);
   void ReadStackupLayer(const Node& node);
@@ -73,6 +94,9 @@ class BoardReader {
   Reader reader_;
   Board& board_;
   std::unordered_map<std::string, std::string> netByNumber_;
+  std::unordered_set<std::string> named_;     // every net of board_.nets
+  std::unordered_set<std::string> unknown_;   // unknown heads already noted
+  bool namesNets_ = false;                    // nets named where they are used (KiCad 10)
 };
 
 void BoardReader::Read(const Progress& progress) {
@@ -94,15 +118,24 @@ void BoardReader::Read(const Progress& progress) {
     const Token head = reader_.Next();
     if (head == Token::Close) continue;
     if (head == Token::End) Fail(itemOpen, "this list is not closed before the end of the file");
-    if (head == Token::Atom && !reader_.Quoted() && Wanted(reader_.Text())) {
+    if (head == Token::Atom && !reader_.Quoted() && In(kWanted, reader_.Text())) {
       Node first;
       first.text = reader_.Text();
       first.offset = reader_.TokenOffset();
       Item(reader_.ReadList(itemOpen, std::move(first), kSkipped));
+    } else if (head == Token::Atom && !reader_.Quoted() && In(kNetUsers, reader_.Text())) {
+      // Up to KiCad 9 these name their net by number, and the net list has it.
+      if (namesNets_ || netByNumber_.empty()) ScanNets(itemOpen);
+      else reader_.SkipList(itemOpen);
     } else if (head == Token::Open) {
       reader_.SkipList(reader_.TokenOffset());
       reader_.SkipList(itemOpen);
     } else {
+      if (head == Token::Atom && !In(kPassedOver, reader_.Text()) && unknown_.size() <= kMaxUnknownNoted &&
+          unknown_.insert(reader_.Text()).second)
+        Note(itemOpen, unknown_.size() > kMaxUnknownNoted
+                           ? std::string("more forms this importer does not know; passed over without a word")
+                           : "(" + reader_.Text() + " ...) is a form this importer does not know; passed over");
       reader_.SkipList(itemOpen);
     }
     if (progress && reader_.Offset() - reported >= step) {
@@ -118,6 +151,13 @@ void BoardReader::Item(const Node& node) {
   const std::string& head = node.Head();
   if (head == "version") {
     board_.version = Atom(node, 1, "a version");
+    namesNets_ = FormatVersion(board_.version) >= kNamedNetsVersion;
+  } else if (head == "generator") {
+    if (const std::string* name = node.Arg(1)) board_.generator = *name;
+  } else if (head == "generator_version") {
+    if (const std::string* version = node.Arg(1)) board_.generatorVersion = *version;
+  } else if (head == "general") {
+    if (const Node* thickness = node.Child("thickness")) board_.thickness = Length(*thickness, 1);
   } else if (head == "title_block") {
     if (const Node* title = node.Child("title")) board_.title = Atom(*title, 1, "a title");
   } else if (head == "layers") {
@@ -150,45 +190,105 @@ void BoardReader::ReadLayers(const Node& node) {
 }
 
 void BoardReader::ReadSetup(const Node& node) {
-  const Node* stackup = node.Child("stackup");
-  if (stackup == nullptr) return;
-  board_.hasStackup = true;
-  for (const Node& entry : stackup->items)
-    if (entry.isList && entry.Head() == "layer") ReadStackupLayer(entry);
+  for (const Node& stackup : node.items) {
+    if (!stackup.isList || stackup.Head() != "stackup") continue;
+    if (board_.hasStackup) {
+      // Some KiCad builds wrote the block more than once; KiCad reads the first.
+      Note(stackup.offset, "the stackup is written more than once; the first one is read");
+      continue;
+    }
+    board_.hasStackup = true;
+    board_.stackupOffset = stackup.offset;
+    for (const Node& entry : stackup.items) {
+      if (!entry.isList) continue;
+      const std::string& key = entry.Head();
+      const std::string* word = entry.Arg(1);
+      const auto yes = [&] { return word != nullptr && *word == "yes"; };
+      if (key == "layer") ReadStackupLayer(entry);
+      else if (key == "copper_finish" && word != nullptr) board_.copperFinish = *word;
+      else if (key == "dielectric_constraints") board_.dielectricConstraints = yes();
+      else if (key == "edge_plating") board_.edgePlating = yes();
+      else if (key == "castellated_pads") board_.castellatedPads = yes();
+      else if (key == "edge_connector" && word != nullptr) board_.edgeConnector = *word;
+    }
+  }
 }
 
+// A dielectric's sublayers follow the word "addsublayer", each with its own
+// thickness, material and constants; each becomes a layer of its own.
 void BoardReader::ReadStackupLayer(const Node& node) {
   StackupLayer layer;
   layer.offset = node.offset;
   layer.name = Atom(node, 1, "a layer name");
+  std::vector<StackupLayer> layers;
   for (size_t i = 2; i < node.items.size(); ++i) {
     const Node& item = node.items[i];
     if (!item.isList) {
-      if (item.text == "addsublayer") layer.sublayers = true;
+      if (item.text == "addsublayer") {
+        StackupLayer next;
+        next.name = layer.name;
+        next.type = layer.type;
+        next.offset = item.offset;
+        next.sublayer = layer.sublayer + 1;
+        layers.push_back(std::move(layer));
+        layer = std::move(next);
+      }
       continue;
     }
     const std::string& key = item.Head();
-    if (key == "type") {
-      layer.type = Atom(item, 1, "a layer type");
-    } else if (key == "thickness") {
-      const int64_t nm = Length(item, 1);
-      layer.thickness = layer.thickness.value_or(0) + nm;
-    } else if (key == "epsilon_r" && !layer.sublayers) {
-      layer.epsilonR = Number(item, 1);
-    } else if (key == "loss_tangent" && !layer.sublayers) {
-      layer.lossTangent = Number(item, 1);
-    }
+    if (key == "type") layer.type = Atom(item, 1, "a layer type");
+    else if (key == "thickness") layer.thickness = Length(item, 1);
+    else if (key == "material") layer.material = Atom(item, 1, "a material");
+    else if (key == "epsilon_r") layer.epsilonR = Number(item, 1);
+    else if (key == "loss_tangent") layer.lossTangent = Number(item, 1);
   }
-  board_.stackup.push_back(std::move(layer));
+  layers.push_back(std::move(layer));
+  for (StackupLayer& l : layers) {
+    if (l.type.empty()) l.type = layers.front().type;
+    board_.stackup.push_back(std::move(l));
+  }
+}
+
+// Passes over a list, taking from it the net it names as (net "NAME").
+void BoardReader::ScanNets(size_t openOffset) {
+  using Token = Reader::Token;
+  for (;;) {
+    const Token token = reader_.Next();
+    if (token == Token::Close) return;
+    if (token == Token::End) Fail(openOffset, "this list is not closed before the end of the file");
+    if (token != Token::Open) continue;
+    const size_t open = reader_.TokenOffset();
+    const Token head = reader_.Next();
+    if (head == Token::Close) continue;
+    if (head == Token::End) Fail(open, "this list is not closed before the end of the file");
+    if (head != Token::Atom || reader_.Quoted() || reader_.Text() != "net") {
+      if (head == Token::Open) reader_.SkipList(reader_.TokenOffset());
+      reader_.SkipList(open);
+      continue;
+    }
+    Node first;
+    first.text = "net";
+    const Node net = reader_.ReadList(open, std::move(first), {});
+    const std::string* name = net.Arg(1);
+    if (name != nullptr && net.items.size() == 2 && net.items[1].quoted) NamedNet(*name);
+  }
+}
+
+void BoardReader::NamedNet(const std::string& name) {
+  if (!name.empty() && named_.insert(name).second) board_.nets.push_back(name);
 }
 
 void BoardReader::ReadNet(const Node& node) {
   const std::string& number = Atom(node, 1, "a net number");
+  if (node.items.size() == 2 && node.items[1].quoted) {  // KiCad 10 names a net without a number
+    NamedNet(number);
+    return;
+  }
   const std::string* name = node.Arg(2);
   if (name == nullptr) Fail(node.offset, "(net ...) needs a net name");
   if (number == "0" || name->empty()) return;
   if (!netByNumber_.emplace(number, *name).second) Fail(node.offset, "net " + number + " is declared twice");
-  board_.nets.push_back(*name);
+  if (named_.insert(*name).second) board_.nets.push_back(*name);
 }
 
 void BoardReader::ReadNetClass(const Node& node) {
@@ -266,6 +366,11 @@ void BoardReader::ReadPad(const Node& node, Footprint& footprint) {
       const std::string& number = Atom(item, 1, "a net number");
       if (const std::string* name = item.Arg(2)) {
         pad.net = *name;
+      } else if (item.items[1].quoted) {  // KiCad 10: the net by its name
+        pad.net = number;
+        NamedNet(number);
+        pad.hasNet = !pad.net.empty();
+        continue;
       } else {
         const auto found = netByNumber_.find(number);
         if (found == netByNumber_.end()) Fail(item.offset, "no net " + number + " on this board");

@@ -1,5 +1,6 @@
 #include "kicad_project.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -133,6 +134,12 @@ class ClassReader {
         cls.diffPairWidth = Length(c, "diff_pair_width", path);
         cls.diffPairGap = Length(c, "diff_pair_gap", path);
         cls.diffPairViaGap = Length(c, "diff_pair_via_gap", path);
+        const auto priority = c.find("priority");
+        if (priority != c.end() && !priority->is_null()) {
+          if (!priority->is_number_integer()) Bad(path + ".priority", "expected a whole number");
+          const auto value = priority->get<int64_t>();
+          cls.priority = static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+        }
         const auto nets = c.find("nets");
         if (nets != c.end() && !nets->is_null()) {
           if (!nets->is_array()) Bad(path + ".nets", "expected an array of net names");
@@ -148,9 +155,25 @@ class ClassReader {
     if (assignments != settings.end() && assignments->is_object()) {
       for (auto it = assignments->begin(); it != assignments->end(); ++it) {
         const Json& v = it.value();
-        if (v.is_string()) project.assignments.emplace_back(it.key(), v.get<std::string>());
-        else if (v.is_array() && !v.empty() && v[0].is_string())
-          project.assignments.emplace_back(it.key(), v[0].get<std::string>());
+        std::vector<std::string> names;
+        if (v.is_string()) names.push_back(v.get<std::string>());
+        else if (v.is_array())
+          for (const Json& name : v)
+            if (name.is_string()) names.push_back(name.get<std::string>());
+        if (!names.empty()) project.assignments.emplace_back(it.key(), std::move(names));
+      }
+    }
+    const auto patterns = settings.find("netclass_patterns");
+    if (patterns != settings.end() && !patterns->is_null()) {
+      if (!patterns->is_array()) Bad("net_settings.netclass_patterns", "expected an array");
+      for (size_t i = 0; i < patterns->size(); ++i) {
+        const Json& p = (*patterns)[i];
+        const std::string path = "net_settings.netclass_patterns[" + std::to_string(i) + "]";
+        const auto pattern = p.is_object() ? p.find("pattern") : p.end();
+        const auto netclass = p.is_object() ? p.find("netclass") : p.end();
+        if (pattern == p.end() || !pattern->is_string() || netclass == p.end() || !netclass->is_string())
+          Bad(path, "expected {\"pattern\": TEXT, \"netclass\": TEXT}");
+        project.patterns.push_back({pattern->get<std::string>(), netclass->get<std::string>()});
       }
     }
   }

@@ -1,8 +1,8 @@
 // What the importer takes from a KiCad board file (.kicad_pcb, KiCad 5 and
 // later): title, layers, stackup, nets, the net classes KiCad 5 kept in the
 // board, and the footprints with their pads. Lengths are already nanometres.
-#ifndef HALVEX_SRC_KICAD_BOARD_H
-#define HALVEX_SRC_KICAD_BOARD_H
+#ifndef VORN_KICAD_BOARD_H
+#define VORN_KICAD_BOARD_H
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,8 @@ struct StackupLayer {
   std::optional<int64_t> thickness;  // nm
   std::optional<double> epsilonR;
   std::optional<double> lossTangent;
-  bool sublayers = false;  // thickness is the sum over the sublayers
+  std::string material;
+  int sublayer = 0;  // 0: the layer itself; 1, 2, ...: its sublayers after the first
   size_t offset = 0;
 };
 
@@ -38,6 +39,7 @@ struct NetClass {
   std::string name;
   std::optional<int64_t> clearance, trackWidth, viaDiameter, viaDrill, microviaDiameter, microviaDrill,
       diffPairWidth, diffPairGap, diffPairViaGap;  // nm
+  std::optional<int> priority;    // KiCad 9: the lower, the higher
   std::vector<std::string> nets;  // the nets it names, in order
 };
 
@@ -63,15 +65,30 @@ struct Footprint {
   size_t offset = 0;
 };
 
+// A place in the file and what to say about it.
+struct Note {
+  size_t offset = 0;
+  std::string text;
+};
+
 struct Board {
   std::string version;  // the file format date, as 20211014
+  std::string generator, generatorVersion;
   std::string title;
+  std::optional<int64_t> thickness;  // (general (thickness ...)), nm
   std::vector<BoardLayer> layers;
   bool hasStackup = false;
   std::vector<StackupLayer> stackup;
-  std::vector<std::string> nets;  // named nets in file order; net 0 and empty names left out
+  size_t stackupOffset = 0;
+  std::string copperFinish;
+  std::optional<bool> dielectricConstraints, edgePlating, castellatedPads;
+  std::string edgeConnector;  // "yes", "bevelled"; empty when not given
+  // Named nets in file order; net 0 and empty names left out. A board of
+  // KiCad 10 has no net list: its nets are named where they are used.
+  std::vector<std::string> nets;
   std::vector<NetClass> netClasses;  // KiCad 5 boards only
   std::vector<Footprint> footprints;
+  std::vector<Note> notes;  // forms passed over, blocks read once, ...
 };
 
 // Called now and then while reading: bytes read so far and the file's size.

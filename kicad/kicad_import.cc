@@ -4,20 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <map>
 #include <set>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "halvex/import.h"
-#include "import_write.h"
+#include "kicad_classes.h"
 #include "kicad_sexpr.h"
-#include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -29,6 +23,8 @@ using Json = nlohmann::ordered_json;
 
 const char* const kDefaultClass = "Default";
 const char* const kDefaultRule = "(Default)";
+// KiCad 8's format date; later boards may give a net several classes.
+constexpr long kLastSingleClassVersion = 20240108;
 
 // KiCad's own defaults for a net class, for a board that comes without any.
 NetClass KicadDefaultClass() {
@@ -93,10 +89,16 @@ class Mapper {
     warnings_.push_back(PlaceMessage(in_.boardText, in_.boardSource, offset, what));
   }
   void Warn(const std::string& what) { warnings_.push_back(in_.boardSource + ": " + what); }
+  void Notes() {
+    for (const Note& note : board_.notes) Warn(note.offset, note.text);
+  }
 
+  void CollectNets();
   void ChooseClasses();
-  void AssignNets();
+  void ApplyRules();
+  Json DesignValues();
   Json Layers();
+  void CheckThickness();
   Json Schemes();
   Json ConstraintClasses();
   Json Components();
@@ -108,12 +110,27 @@ class Mapper {
   std::vector<std::string>& warnings_;
 
   std::vector<NetClass> classes_;
-  std::unordered_map<std::string, size_t> classOfNet_;  // net name -> index into classes_
+  std::vector<size_t> classOfNet_;  // per net of netNames_, an index into classes_
   size_t defaultClass_ = 0;
+  // Values custom rules give: per class index, per net index.
+  std::unordered_map<size_t, Json> classValues_, netValues_;
   std::vector<std::pair<std::string, int>> copper_;  // layer name, layer number
   std::vector<std::string> netNames_;                // every net, in order
   std::unordered_map<std::string, std::vector<std::string>> netPins_;  // net name -> pin ids
 };
+
+void Mapper::CollectNets() {
+  std::unordered_set<std::string> known;
+  for (const std::string& net : board_.nets)
+    if (known.insert(net).second) netNames_.push_back(net);
+  // Nets that pads name but the board's list leaves out still connect their pins.
+  for (const Footprint& fp : board_.footprints)
+    for (const Pad& pad : fp.pads)
+      if (pad.hasNet && !pad.number.empty() && known.insert(pad.net).second) {
+        Warn(pad.offset, "net \"" + pad.net + "\" is not in the board's net list");
+        netNames_.push_back(pad.net);
+      }
+}
 
 void Mapper::ChooseClasses() {
   if (!board_.netClasses.empty()) {
@@ -135,29 +152,73 @@ void Mapper::ChooseClasses() {
   std::set<std::string> seen;
   for (const NetClass& c : classes_)
     if (!seen.insert(c.name).second) Warn("net class \"" + c.name + "\" is defined twice; the first one counts");
+
+  ClassInput input;
+  input.classes = classes_;
+  input.defaultClass = defaultClass_;
+  // A KiCad 5 board's own classes leave the project's assignments out.
+  input.project = board_.netClasses.empty() ? in_.project : nullptr;
+  input.combine = FormatVersion(board_.version) > kLastSingleClassVersion;
+  ClassResult result = ResolveClasses(input, netNames_);
+  classes_ = std::move(result.classes);
+  classOfNet_ = std::move(result.classOfNet);
+  for (std::string& w : result.warnings) Warn(w);
 }
 
-void Mapper::AssignNets() {
-  std::unordered_map<std::string, size_t> byName;
-  for (size_t i = 0; i < classes_.size(); ++i) byName.emplace(classes_[i].name, i);
-  const auto assign = [&](const std::string& net, size_t cls) {
-    const auto [it, added] = classOfNet_.emplace(net, cls);
-    if (!added && it->second != cls)
-      Warn("net \"" + net + "\" is given to the classes \"" + classes_[it->second].name + "\" and \"" +
-           classes_[cls].name + "\"; it stays in \"" + classes_[it->second].name + "\"");
-  };
-  for (size_t i = 0; i < classes_.size(); ++i)
-    for (const std::string& net : classes_[i].nets) assign(net, i);
-  if (in_.project != nullptr && board_.netClasses.empty()) {
-    for (const auto& [net, className] : in_.project->assignments) {
-      const auto cls = byName.find(className);
-      if (cls == byName.end()) {
-        Warn("net \"" + net + "\" is given to the unknown class \"" + className + "\"; it stays in Default");
-        continue;
+// Custom rules in file order; a later rule's value wins, as in KiCad.
+void Mapper::ApplyRules() {
+  if (in_.rules == nullptr) return;
+  for (const CustomRule& rule : *in_.rules) {
+    const auto matches = [&](const std::string& name) {
+      for (const std::string& t : rule.targets)
+        if (WildcardMatch(t, name)) return true;
+      return false;
+    };
+    std::vector<Json*> places;
+    if (rule.byClass) {
+      for (size_t i = 0; i < classes_.size(); ++i)
+        if (matches(classes_[i].name)) places.push_back(&classValues_[i]);
+    } else {
+      for (size_t i = 0; i < netNames_.size(); ++i)
+        if (matches(netNames_[i])) places.push_back(&netValues_[i]);
+    }
+    if (places.empty()) {
+      Warn("custom rule \"" + rule.name + "\" selects no " + (rule.byClass ? "net class" : "net") + " of this board");
+      continue;
+    }
+    for (Json* values : places) {
+      for (const RuleValue& v : rule.values) {
+        if (v.kind == RuleValue::Kind::Length) (*values)[v.key] = Nm(v.number);
+        else if (v.kind == RuleValue::Kind::Count) (*values)[v.key] = v.number;
+        else (*values)[v.key] = v.text;
       }
-      assign(net, cls->second);
+      // The rules that gave values, by name.
+      auto& names = (*values)["DRC_RULES"];
+      names = names.is_string() ? Json(names.get<std::string>() + ";" + rule.name) : Json(rule.name);
     }
   }
+}
+
+Json Mapper::DesignValues() {
+  Json c{{"DSN_DISCRETES", in_.discretes.empty() ? std::string(kDefaultDiscretes) : in_.discretes}};
+  if (!board_.copperFinish.empty()) c["COPPER_FINISH"] = board_.copperFinish;
+  if (board_.dielectricConstraints) c["DIELECTRIC_CONSTRAINTS"] = *board_.dielectricConstraints ? 1 : 0;
+  if (board_.edgePlating) c["EDGE_PLATING"] = *board_.edgePlating ? 1 : 0;
+  if (board_.castellatedPads) c["CASTELLATED_PADS"] = *board_.castellatedPads ? 1 : 0;
+  if (!board_.edgeConnector.empty()) c["EDGE_CONNECTOR"] = board_.edgeConnector;
+  PutLength(c, "BOARD_THICKNESS", board_.thickness);
+  return c;
+}
+
+// KiCad keeps the board's thickness beside the stackup; a sum that differs
+// means one of them is stale.
+void Mapper::CheckThickness() {
+  if (!board_.thickness) return;
+  int64_t sum = 0;
+  for (const StackupLayer& s : board_.stackup) sum += s.thickness.value_or(0);
+  if (sum != 0 && std::llabs(sum - *board_.thickness) > 1000)
+    Warn(board_.stackupOffset, "the stackup's layers add up to " + std::to_string(sum) +
+                                   " nm, and the board's thickness is " + std::to_string(*board_.thickness) + " nm");
 }
 
 Json Mapper::Layers() {
@@ -177,6 +238,7 @@ Json Mapper::Layers() {
     copper_.emplace_back(name, number);
   };
   if (board_.hasStackup) {
+    CheckThickness();
     for (const StackupLayer& s : board_.stackup) {
       if (s.type == "copper") {
         conductor(s.name, s.thickness);
@@ -186,10 +248,12 @@ Json Mapper::Layers() {
       if (s.type == "core" || s.type == "prepreg") desc = "Substrate";
       else if (s.type.find("Solder Mask") != std::string::npos) desc = "Soldermask";
       if (desc == nullptr) continue;  // silk screen, paste: no part of the board's body
-      if (s.sublayers) Warn(s.offset, "the sublayers of \"" + s.name + "\" are imported as one layer");
-      Json layer{{"name", s.name}, {"type", 1}, {"number", ++number}};
+      // A sublayer is a layer of its own: "dielectric 1", "dielectric 1 (2)", ...
+      const std::string name = s.sublayer == 0 ? s.name : s.name + " (" + std::to_string(s.sublayer + 1) + ")";
+      Json layer{{"name", name}, {"type", 1}, {"number", ++number}};
       Json c{{"LAYER_DESC", desc}};
       PutLength(c, "HEIGHT", s.thickness);
+      if (!s.material.empty()) c["MATERIAL"] = s.material;
       if (s.epsilonR) c["DIELCONST"] = *s.epsilonR;
       if (s.lossTangent) c["LOSS_TAN"] = *s.lossTangent;
       layer["constraints"] = std::move(c);
@@ -228,6 +292,8 @@ Json Mapper::Schemes() {
     PutLength(c, "DP_TRACE_WIDTH", cls.diffPairWidth);
     PutLength(c, "DIFF_SPACING", cls.diffPairGap);
     PutLength(c, "DP_VIA_GAP", cls.diffPairViaGap);
+    const auto values = classValues_.find(i);
+    if (values != classValues_.end()) c.update(values->second);
     Json layerRules = Json::array();
     for (const auto& [layer, number] : copper_) {
       Json lc{{"ROUTE", 1}};
@@ -357,21 +423,9 @@ Json Mapper::Components() {
 }
 
 void Mapper::Nets(Json& pnets, Json& enets) {
-  std::unordered_set<std::string> known;
-  for (const std::string& net : board_.nets)
-    if (known.insert(net).second) netNames_.push_back(net);
-  // Nets that pads name but the board's list leaves out still connect their pins.
-  std::vector<std::string> extra;
-  for (const Footprint& fp : board_.footprints)
-    for (const Pad& pad : fp.pads)
-      if (pad.hasNet && !pad.number.empty() && known.insert(pad.net).second) {
-        Warn(pad.offset, "net \"" + pad.net + "\" is not in the board's net list");
-        netNames_.push_back(pad.net);
-      }
   for (size_t i = 0; i < netNames_.size(); ++i) {
     const std::string& net = netNames_[i];
-    const auto cls = classOfNet_.find(net);
-    const std::string rule = RuleName(classes_[cls == classOfNet_.end() ? defaultClass_ : cls->second].name);
+    const std::string rule = RuleName(classes_[classOfNet_[i]].name);
     const std::string enetId = "e" + std::to_string(i + 1);
     Json pins = Json::array();
     const auto found = netPins_.find(net);
@@ -379,7 +433,10 @@ void Mapper::Nets(Json& pnets, Json& enets) {
       for (const std::string& pin : found->second) pins.push_back(pin);
     pnets.push_back(Json{{"id", "n" + std::to_string(i + 1)}, {"name", net}, {"enet", enetId}, {"pins", std::move(pins)},
                          {"constraints", Json{{"PCLASS", rule}}}});
-    enets.push_back(Json{{"id", enetId}, {"name", net}, {"class", rule}, {"constraints", Json{{"PCLASS", rule}}}});
+    Json c{{"PCLASS", rule}};
+    const auto values = netValues_.find(i);
+    if (values != netValues_.end()) c.update(values->second);
+    enets.push_back(Json{{"id", enetId}, {"name", net}, {"class", rule}, {"constraints", std::move(c)}});
   }
 }
 
@@ -393,8 +450,7 @@ Json Mapper::DiffPairs() {
     if (!PositiveOfPair(netNames_[i], stem, partner)) continue;
     const auto other = index.find(partner);
     if (other == index.end()) continue;
-    const auto cls = classOfNet_.find(netNames_[i]);
-    const NetClass& nc = classes_[cls == classOfNet_.end() ? defaultClass_ : cls->second];
+    const NetClass& nc = classes_[classOfNet_[i]];
     Json c{{"PCLASS", RuleName(nc.name)}};
     PutLength(c, "TYP_TRACE_WIDTH", nc.diffPairWidth);
     PutLength(c, "DIFF_SPACING", nc.diffPairGap);
@@ -408,10 +464,12 @@ Json Mapper::DiffPairs() {
 }
 
 Json Mapper::Run() {
+  Notes();
+  CollectNets();
   ChooseClasses();
-  AssignNets();
+  ApplyRules();
   Json design = Json::object();
-  design["constraints"] = Json{{"DSN_DISCRETES", in_.discretes.empty() ? std::string(kDefaultDiscretes) : in_.discretes}};
+  design["constraints"] = DesignValues();
   design["layers"] = Layers();
   design["constraint_classes"] = ConstraintClasses();
   design["schemes"] = Schemes();
@@ -428,26 +486,6 @@ Json Mapper::Run() {
   const std::string block = board_.title.empty() ? in_.snapshot : board_.title;
   Json snapshot{{"name", in_.snapshot}, {"blocks", Json::array({block})}, {"configs", Json::array({std::move(config)})}};
   return Json{{"halvex", 1}, {"snapshots", Json::array({std::move(snapshot)})}};
-}
-
-std::string ReadFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return std::string();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ok = !in.bad();
-  return text;
-}
-
-// The description as text. A name that is not valid UTF-8 is kept with the
-// bad bytes replaced, and said so.
-std::string DescriptionText(const Json& description, const std::string& source, std::vector<std::string>& warnings) {
-  try {
-    return description.dump();
-  } catch (const nlohmann::json::type_error&) {
-    warnings.push_back(source + ": text that is not UTF-8 was imported with U+FFFD in place of the bad bytes");
-    return description.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
 }
 
 }  // namespace
@@ -490,68 +528,4 @@ Json Describe(const DescribeInput& input, std::vector<std::string>& warnings) {
 
 }  // namespace kicad
 }  // namespace detail
-
-namespace fs = std::filesystem;
-
-bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
-                      std::string& error, std::vector<std::string>& warnings) {
-  using namespace detail::kicad;
-  try {
-    const std::string path = detail::ForwardSlashes(boardPath);
-    if (path.empty()) {
-      error = "no board path given";
-      return false;
-    }
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-      error = path + ": no such file or directory";
-      return false;
-    }
-    bool ok = false;
-    const std::string text = fs::is_directory(path, ec) ? std::string() : ReadFile(path, ok);
-    if (!ok) {
-      error = path + ": cannot be read";
-      return false;
-    }
-    Board board;
-    ReadBoard(text, path, board, options.progress);
-
-    fs::path projectPath = fs::path(path);
-    projectPath.replace_extension(".kicad_pro");
-    Project project;
-    bool hasProject = false;
-    if (fs::is_regular_file(projectPath, ec)) {
-      const std::string projectSource = projectPath.string();
-      const std::string projectText = ReadFile(projectSource, ok);
-      if (!ok) {
-        error = projectSource + ": cannot be read";
-        return false;
-      }
-      ReadProject(projectText, projectSource, project);
-      hasProject = true;
-    } else if (board.netClasses.empty()) {
-      warnings.push_back(projectPath.string() + ": no project file beside the board; its net classes are unknown");
-    }
-
-    DescribeInput input;
-    input.board = &board;
-    input.project = hasProject ? &project : nullptr;
-    input.boardText = text;
-    input.boardSource = path;
-    input.snapshot = fs::path(path).stem().string();
-    input.discretes = options.discretes;
-    const std::string description = DescriptionText(Describe(input, warnings), path, warnings);
-
-    detail::Model model;
-    if (!detail::LoadDescription(description, path, model, error)) return false;
-    return detail::WriteModelAtomically(model, outputDir, options.force, error);
-  } catch (const ParseError& e) {
-    error = e.what();
-    return false;
-  } catch (const std::exception& e) {
-    error = boardPath + ": " + e.what();
-    return false;
-  }
-}
-
 }  // namespace Halvex

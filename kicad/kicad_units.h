@@ -1,8 +1,8 @@
 // KiCad writes lengths as decimal millimetres; the database keeps integer
 // nanometres. The conversion works on the decimal text itself, so 0.480066
 // becomes exactly 480066 and never 480065.99999 by way of a binary float.
-#ifndef HALVEX_SRC_KICAD_UNITS_H
-#define HALVEX_SRC_KICAD_UNITS_H
+#ifndef VORN_KICAD_UNITS_H
+#define VORN_KICAD_UNITS_H
 
 #include <cstdint>
 #include <string_view>

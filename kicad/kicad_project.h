@@ -1,8 +1,8 @@
 // The net classes of a KiCad project file (.kicad_pro, JSON): its
 // "net_settings". Lengths are read from the number's own text, never from the
 // binary double a JSON parser would make of it.
-#ifndef HALVEX_SRC_KICAD_PROJECT_H
-#define HALVEX_SRC_KICAD_PROJECT_H
+#ifndef VORN_KICAD_PROJECT_H
+#define VORN_KICAD_PROJECT_H
 
 #include <string>
 #include <string_view>
@@ -15,11 +15,18 @@ namespace Halvex {
 namespace detail {
 namespace kicad {
 
+struct NetClassPattern {
+  std::string pattern;
+  std::string className;
+};
+
 struct Project {
   bool hasNetSettings = false;
   std::vector<NetClass> netClasses;  // in file order; each with the nets its "nets" list names
-  // Later project files assign nets in "netclass_assignments": net name, class name.
-  std::vector<std::pair<std::string, std::string>> assignments;
+  // Later project files assign nets in "netclass_assignments": net name and
+  // its classes (one up to KiCad 8, any number from KiCad 9), in file order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> assignments;
+  std::vector<NetClassPattern> patterns;  // "netclass_patterns", in order
 };
 
 // Reads a project file's text. Malformed JSON throws ParseError with

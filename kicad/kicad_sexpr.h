@@ -2,8 +2,8 @@
 // megabytes of tracks, zones and outlines that the importer never looks at:
 // the reader passes over such lists by counting parentheses, and builds small
 // trees only for the lists asked for.
-#ifndef HALVEX_SRC_KICAD_SEXPR_H
-#define HALVEX_SRC_KICAD_SEXPR_H
+#ifndef VORN_KICAD_SEXPR_H
+#define VORN_KICAD_SEXPR_H
 
 #include <cstddef>
 #include <cstdint>
