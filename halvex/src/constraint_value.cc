@@ -230,6 +230,40 @@ bool IsDecimalNumber(std::string_view t) {
   return i == t.size();
 }
 
+// The decimal number text (IsDecimalNumber) as a double with '.' for its
+// point whatever the locale; beyond the range of a double, +-HUGE_VAL or a
+// signed zero, as strtod gives them.
+double DecimalToDouble(std::string_view t) {
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  double d = 0;
+  const auto res = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large or too small: which, from the place of the first nonzero digit.
+    long long place = 0;
+    size_t i = 0;
+    while (i < t.size() && t[i] == '0') ++i;
+    size_t whole = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++whole;
+    if (whole > 0) {
+      place = static_cast<long long>(whole);
+    } else if (i < t.size() && t[i] == '.') {
+      for (++i; i < t.size() && t[i] == '0'; ++i) --place;
+    }
+    const size_t e = t.find_first_of("eE");
+    if (e != std::string_view::npos) {
+      long long exp = 0;
+      size_t k = e + 1;
+      const bool minus = k < t.size() && t[k] == '-';
+      if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+      for (; k < t.size() && exp < 100000; ++k) exp = exp * 10 + (t[k] - '0');
+      place += minus ? -exp : exp;
+    }
+    d = place > 0 ? HUGE_VAL : 0.0;
+  }
+  return negative ? -d : d;
+}
+
 void FillValue(const ConstraintRec& rec, ConstraintData& data) {
   data.Type = rec.code;
   switch (rec.code) {
@@ -245,7 +279,7 @@ void FillValue(const ConstraintRec& rec, ConstraintData& data) {
       const std::string_view text = rec.Text();
       data.StringValue.str().assign(text.substr(0, text.find('\0')));
       if (IsDecimalNumber(text)) {  // then without a zero byte
-        const double d = std::strtod(data.StringValue.str().c_str(), nullptr);
+        const double d = DecimalToDouble(text);
         data.DoubleValue = d;
         if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
             d <= std::numeric_limits<int32_t>::max())

@@ -16,6 +16,9 @@ std::string FormatDouble(double value);
 // True when text is a whole decimal number: optional sign, digits with an
 // optional fraction, optional exponent, nothing else.
 bool IsDecimalNumber(std::string_view text);
+// A decimal number text as a double, read with '.' as the point in every
+// locale; out of range, +-HUGE_VAL or a signed zero.
+double DecimalToDouble(std::string_view text);
 // Fills data from the record: the code's own member, plus the double member
 // for integers and for decimal texts, and the integer member for whole
 // decimal texts that fit 32 bits.

@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -24,7 +26,9 @@
 #include <vector>
 
 #include "loader.h"
+#include "message_text.h"
 #include "model.h"
+#include "untrusted_db.h"
 
 namespace Halvex {
 namespace detail {
@@ -104,6 +108,7 @@ CREATE TABLE constraint_item(constraint_id INTEGER NOT NULL REFERENCES constrain
 
 struct DbError {
   std::string message;
+  int code = 0;  // SQLite's extended code where a call failed
 };
 
 [[noreturn]] void Fail(std::string message) { throw DbError{std::move(message)}; }
@@ -128,14 +133,13 @@ class Db {
   }
   sqlite3** Out() { return &db_; }
   sqlite3* Get() const { return db_; }
-  std::string Message() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory"; }
+  // SQLite's message may quote a name from the file: cut and escaped.
+  std::string Message() const { return db_ != nullptr ? Shown(sqlite3_errmsg(db_), 240) : "out of memory"; }
+  [[noreturn]] void FailCall() const {
+    throw DbError{Message(), db_ != nullptr ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM};
+  }
   void Exec(const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-      std::string text = msg != nullptr ? msg : Message();
-      sqlite3_free(msg);
-      Fail(text);
-    }
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) FailCall();
   }
 
  private:
@@ -146,7 +150,7 @@ class Db {
 class Stmt {
  public:
   Stmt(const Db& db, const char* sql, const char* table = "") : db_(db), table_(table) {
-    if (sqlite3_prepare_v2(db.Get(), sql, -1, &st_, nullptr) != SQLITE_OK) Fail(db.Message());
+    if (sqlite3_prepare_v2(db.Get(), sql, -1, &st_, nullptr) != SQLITE_OK) db.FailCall();
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -168,7 +172,7 @@ class Stmt {
   Stmt& BindOpt(bool has, const std::string& v) { return has ? Bind(v) : BindNull(); }
   Stmt& BindRef(std::optional<int64_t> id) { return id ? Bind(*id) : BindNull(); }
   void Run() {
-    if (sqlite3_step(st_) != SQLITE_DONE) Fail(db_.Message());
+    if (sqlite3_step(st_) != SQLITE_DONE) db_.FailCall();
     Reset();
   }
 
@@ -177,7 +181,7 @@ class Stmt {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    Fail(db_.Message());
+    db_.FailCall();
   }
   bool IsNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
   int64_t Int(int col, int64_t lo = std::numeric_limits<int32_t>::min(),
@@ -187,26 +191,31 @@ class Stmt {
     if (v < lo || v > hi) Bad(col, "is out of range");
     return v;
   }
+  // Ids and references to them: the writer numbers from 1; no id is
+  // negative, so differences of ids cannot overflow.
+  int64_t Id(int col) const { return Int(col, 0, std::numeric_limits<int64_t>::max()); }
   std::optional<int64_t> OptId(int col) const {
     if (IsNull(col)) return std::nullopt;
-    return Int(col, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    return Id(col);
   }
+  // Finite, as a description's numbers must be.
   double Real(int col) const {
     const int t = sqlite3_column_type(st_, col);
     if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) Bad(col, "is not a number");
-    return sqlite3_column_double(st_, col);
+    const double v = sqlite3_column_double(st_, col);
+    if (!std::isfinite(v)) Bad(col, "is out of range (not a finite number)");
+    return v;
   }
-  // Valid until the next step.
+  // Valid until the next step. A NUL would cut the text short at the
+  // interfaces' zero-terminated strings, so none is accepted.
   std::string_view TextView(int col) const {
     if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-    return std::string_view(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+    const std::string_view text(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+    if (text.find('\0') != std::string_view::npos) Bad(col, "contains a NUL character");
+    return text;
   }
-  std::string Text(int col) const {
-    if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-    return std::string(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
-  }
+  std::string Text(int col) const { return std::string(TextView(col)); }
   bool OptText(int col, std::string& out) const {
     if (IsNull(col)) return false;
     out = Text(col);
@@ -235,7 +244,7 @@ class Stmt {
 
  private:
   Stmt& Check(int rc) {
-    if (rc != SQLITE_OK) Fail(db_.Message());
+    if (rc != SQLITE_OK) db_.FailCall();
     return *this;
   }
   const Db& db_;
@@ -543,8 +552,12 @@ struct AnyTable {
   std::unordered_map<int64_t, ObjectRec*> sparse;
   size_t rows = 0;
 
+  // Offsets from base are taken only for ids at or above it, as unsigned
+  // numbers: no id can make them overflow.
+  static uint64_t Offset(int64_t id, int64_t base) { return static_cast<uint64_t>(id) - static_cast<uint64_t>(base); }
+
   ObjectRec* Find(int64_t id) const {
-    if (id >= base && id - base < static_cast<int64_t>(dense.size())) return dense[static_cast<size_t>(id - base)];
+    if (id >= base && Offset(id, base) < dense.size()) return dense[Offset(id, base)];
     const auto it = sparse.find(id);
     return it == sparse.end() ? nullptr : it->second;
   }
@@ -557,7 +570,7 @@ class Table : public AnyTable {
   void Put(int64_t id, R* rec) {
     ++rows;
     if (dense.empty() && sparse.empty()) base = id;
-    if (id - base == static_cast<int64_t>(dense.size()) && sparse.empty()) {
+    if (id >= base && Offset(id, base) == dense.size() && sparse.empty()) {
       dense.push_back(rec);
       return;
     }
@@ -582,14 +595,14 @@ class ConstraintTable {
   void Put(int64_t id, ConstraintRec* rec) {
     ++rows;
     if (dense_.empty() && sparse_.empty()) base_ = id;
-    if (id - base_ == static_cast<int64_t>(dense_.size()) && sparse_.empty()) {
+    if (id >= base_ && AnyTable::Offset(id, base_) == dense_.size() && sparse_.empty()) {
       dense_.push_back(rec);
       return;
     }
     if (Find(id) != nullptr || !sparse_.emplace(id, rec).second) Fail("duplicate constraint id " + std::to_string(id));
   }
   ConstraintRec* Find(int64_t id) const {
-    if (id >= base_ && id - base_ < static_cast<int64_t>(dense_.size())) return dense_[static_cast<size_t>(id - base_)];
+    if (id >= base_ && AnyTable::Offset(id, base_) < dense_.size()) return dense_[AnyTable::Offset(id, base_)];
     const auto it = sparse_.find(id);
     return it == sparse_.end() ? nullptr : it->second;
   }
@@ -607,6 +620,11 @@ class Reader {
 
   void Read(Model& model) {
     db_.Exec("BEGIN");
+    {
+      std::string reason;
+      int code = 0;
+      if (!CheckSchema(db_.Get(), kSchema, reason, code)) throw DbError{reason, code};
+    }
     {
       Stmt meta(db_, "SELECT value FROM meta WHERE key = ?", "meta");
       meta.Bind(std::string("schema_version"));
@@ -660,7 +678,7 @@ class Reader {
 
  private:
   static int64_t Common(const Stmt& st, Kind kind, ObjectRec& rec) {
-    const int64_t id = st.Int(0, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    const int64_t id = st.Id(0);
     rec.kind = kind;
     rec.hasName = st.OptText(2, rec.name);
     rec.index = static_cast<uint32_t>(st.Int(3, 0, std::numeric_limits<uint32_t>::max()));
@@ -756,7 +774,7 @@ class Reader {
     Query rule(db_, ", scheme_id, parent_id", "rule", cfgId);
     while (rule.st.Step()) {
       RuleRec& r = Load(rule, cfg.ruleStore, Kind::Rule, rules, id, seq);
-      ruleParents.emplace_back(&r, schemes.Get(rule.st.Int(5, INT64_MIN, INT64_MAX), "a rule"), rule.st.OptId(6), seq, id);
+      ruleParents.emplace_back(&r, schemes.Get(rule.st.Id(5), "a rule"), rule.st.OptId(6), seq, id);
     }
     std::unordered_map<const RuleRec*, const RuleRec*> ruleParent;
     for (auto& [rec, sch, parent, s, i] : ruleParents) {
@@ -777,7 +795,7 @@ class Reader {
     Query layerRule(db_, ", rule_id, layer_id, layer_index", "layer_rule", cfgId);
     while (layerRule.st.Step()) {
       LayerRuleRec& r = Load(layerRule, cfg.layerRuleStore, Kind::LayerRule, layerRules, id, seq);
-      RuleRec* owner = rules.Get(layerRule.st.Int(5, INT64_MIN, INT64_MAX), "a layer rule");
+      RuleRec* owner = rules.Get(layerRule.st.Id(5), "a layer rule");
       r.layer = layers.Opt(layerRule.st.OptId(6), "a layer rule");
       r.layerIndex = static_cast<int32_t>(layerRule.st.Int(7));
       lists.Add(owner->layerRules, seq, &r);
@@ -840,7 +858,7 @@ class Reader {
     Query logical(db_, ", component_id, label", "logical_comp", cfgId);
     while (logical.st.Step()) {
       LogicalCompRec& r = Load(logical, cfg.logicalCompStore, Kind::LogicalComp, logicalComps, id, seq);
-      CompRec* owner = comps.Get(logical.st.Int(5, INT64_MIN, INT64_MAX), "a logical component");
+      CompRec* owner = comps.Get(logical.st.Id(5), "a logical component");
       r.hasLabel = logical.st.OptText(6, r.label);
       lists.Add(owner->logical, seq, &r);
     }
@@ -851,7 +869,7 @@ class Reader {
                 "attribute");
       attr.Bind(cfgId);
       while (attr.Step()) {
-        LogicalCompRec* owner = logicalComps.Get(attr.Int(0, INT64_MIN, INT64_MAX), "an attribute");
+        LogicalCompRec* owner = logicalComps.Get(attr.Id(0), "an attribute");
         AttributeRec a;
         a.name = attr.Text(1);
         a.type = static_cast<int32_t>(attr.Int(2));
@@ -923,7 +941,7 @@ class Reader {
     Query fromTo(db_, ", pnet_id, from_pin, to_pin", "fromto", cfgId);
     while (fromTo.st.Step()) {
       FromToRec& r = Load(fromTo, cfg.fromToStore, Kind::FromTo, fromTos, id, seq);
-      PNetRec* net = pnets.Get(fromTo.st.Int(5, INT64_MIN, INT64_MAX), "a from-to");
+      PNetRec* net = pnets.Get(fromTo.st.Id(5), "a from-to");
       r.pnet = net;
       r.from = pins.Opt(fromTo.st.OptId(6), "a from-to");
       r.to = pins.Opt(fromTo.st.OptId(7), "a from-to");
@@ -935,7 +953,7 @@ class Reader {
     Query pinPair(db_, ", enet_id, type, first_pin, second_pin", "pin_pair", cfgId);
     while (pinPair.st.Step()) {
       PinPairRec& r = Load(pinPair, cfg.pinPairStore, Kind::PinPair, pinPairs, id, seq);
-      ENetRec* net = enets.Get(pinPair.st.Int(5, INT64_MIN, INT64_MAX), "a pin pair");
+      ENetRec* net = enets.Get(pinPair.st.Id(5), "a pin pair");
       r.enet = net;
       r.filterKey = static_cast<int32_t>(pinPair.st.Int(6));
       r.first = pins.Opt(pinPair.st.OptId(7), "a pin pair");
@@ -1012,9 +1030,9 @@ class Reader {
       runIds.clear();
     };
     while (st.Step()) {
-      const int64_t id = st.Int(0, INT64_MIN, INT64_MAX);
+      const int64_t id = st.Id(0);
       const int64_t seq = st.Int(1, INT64_MIN, INT64_MAX);
-      const int64_t kind = st.Int(5, INT64_MIN, INT64_MAX), ownerId = st.Int(6, INT64_MIN, INT64_MAX);
+      const int64_t kind = st.Int(5), ownerId = st.Id(6);
       if (current == nullptr || kind != lastKind || ownerId != lastOwner) {
         if (ordered && current != nullptr && std::tie(kind, ownerId) < std::tie(lastKind, lastOwner)) return false;
         ObjectRec* owner = Owner(kind, ownerId);
@@ -1071,7 +1089,7 @@ class Reader {
       doubles.clear();
     };
     while (items.Step()) {
-      const int64_t id = items.Int(0, INT64_MIN, INT64_MAX);
+      const int64_t id = items.Id(0);
       const int64_t seq = items.Int(3, INT64_MIN, INT64_MAX);
       if (c == nullptr || id != lastId) {
         if (ordered && c != nullptr && id < lastId) return false;
@@ -1106,16 +1124,19 @@ class Reader {
 }  // namespace
 
 bool ReadDatabase(const std::string& path, Model& model, std::string& error) {
+  WorkBudget budget;  // outlives the connection that counts it down
   Db db;
-  if (sqlite3_open_v2(path.c_str(), db.Out(), SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    error = path + ": cannot open the database: " + db.Message();
+  std::string reason;
+  if (!OpenUntrusted(path, db.Out(), budget, reason)) {
+    error = path + ": " + reason;
     return false;
   }
   Model built;
   try {
     Reader(db).Read(built);
   } catch (const DbError& e) {
-    error = path + ": not a valid design database: " + e.message;
+    const std::string why = UntrustedFailure(e.code, budget);
+    error = path + ": " + (why.empty() ? "not a valid design database: " + e.message : why);
     return false;
   } catch (const std::exception& e) {
     error = path + ": cannot read the database: " + e.what();

@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "constraint_value.h"
+#include "json_tree.h"
 #include "loader.h"
+#include "message_text.h"
 #include "model.h"
 #include "vocabulary.h"
 
@@ -43,10 +45,10 @@ bool IsPlainName(const std::string& key) {
   return true;
 }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+std::string Quote(const std::string& text) { return Quoted(text); }
 
 std::string Member(const std::string& path, const std::string& key) {
-  if (!IsPlainName(key)) return path + "[" + Quote(key) + "]";
+  if (!IsPlainName(key) || key.size() > kMaxShownBytes) return path + "[" + Quote(key) + "]";
   return path.empty() ? key : path + "." + key;
 }
 
@@ -116,9 +118,16 @@ double Number(const Json& v, const std::string& path) {
   return d;
 }
 
+// A NUL would cut the text short at the interfaces' zero-terminated strings.
+void NoNul(const std::string& text, const std::string& path) {
+  if (text.find('\0') != std::string::npos) Bad(path, "contains a NUL character");
+}
+
 const std::string& Text(const Json& v, const std::string& path) {
   if (!v.is_string()) Bad(path, "expected text, " + Found(v));
-  return v.get_ref<const std::string&>();
+  const std::string& text = v.get_ref<const std::string&>();
+  NoNul(text, path);
+  return text;
 }
 
 bool OptText(const Json& obj, const std::string& path, const char* key, std::string& out) {
@@ -204,7 +213,7 @@ void StoreAs(int code, const Json& v, const std::string& path, const std::string
       break;
     case 3:
       if (v.is_string()) {
-        c.SetText(v.get<std::string>());
+        c.SetText(Text(v, path));
       } else if (v.is_number()) {
         Number(v, path);  // range check
         c.SetText(NumberText(v));
@@ -235,7 +244,7 @@ void StoreAs(int code, const Json& v, const std::string& path, const std::string
     }
     case 6:
       if (!v.is_string()) wrong();
-      c.SetRendering(v.get<std::string>());
+      c.SetRendering(Text(v, path));
       break;
     default:
       wrong();
@@ -264,6 +273,7 @@ void StoreInferred(const Json& v, const std::string& path, const std::string& ke
 
 void ReadConstraint(const std::string& key, const Json& v, const std::string& path, size_t position,
                     ConstraintRec& c) {
+  NoNul(key, path);
   c.SetKey(key);
   c.index = static_cast<uint32_t>(position);
   if (!v.is_object()) {
@@ -527,6 +537,7 @@ class ConfigLoader {
     for (auto it = attrs.begin(); it != attrs.end(); ++it) {
       const std::string p = Member(path, it.key());
       AttributeRec a;
+      NoNul(it.key(), p);
       a.name = it.key();
       if (it.value().is_object()) {
         CheckMembers(it.value(), p, {"type", "value"});
@@ -811,7 +822,7 @@ class Prepass final : public nlohmann::json_sax<Json> {
     if (frames_.empty()) return "";
     Frame& f = frames_.back();
     if (f.array) return "[" + std::to_string(f.next++) + "]";
-    return IsPlainName(f.key) ? "." + f.key : "[" + Quote(f.key) + "]";
+    return IsPlainName(f.key) && f.key.size() <= kMaxShownBytes ? "." + f.key : "[" + Quote(f.key) + "]";
   }
   std::vector<Frame> frames_;
   std::string first_;
@@ -831,7 +842,7 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
               std::to_string(kMaxJsonDepth) + " levels";
       return false;
     }
-    doc = Json::parse(text.begin(), text.end());
+    doc = ParseJsonTree(text);
   } catch (const nlohmann::json::parse_error& e) {
     // Line and column from the byte offset; the library's own text repeats them.
     size_t line = 1, column = 1;
@@ -847,6 +858,7 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
     std::string what = e.what();
     const size_t colon = what.find(": ", what.find("column"));
     if (colon != std::string::npos) what = what.substr(colon + 2);
+    what = Shown(what);  // the last token read may be a whole long value
     error = source + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
     return false;
   } catch (const nlohmann::json::exception& e) {

@@ -1,6 +1,6 @@
 // Design-level lookups: layers, nets, design constraints, net class rules.
 #include "host.h"
-#include "unit/comma_locale.h"
+#include "unit/decimal_comma_locale.h"
 
 namespace {
 
@@ -143,13 +143,14 @@ TEST(DesignConstraint, ReadingsByValueType) {
 TEST(DesignConstraint, TextValuesIgnoreTheHostsDecimalComma) {
   host::Api api = OpenFixture("nets.json", "S", "Nets");
   std::vector<double> values;
-  CommaLocale comma;
-  if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
   if (iVORN_Constraint* k = api->GetDesignConstraint("D_TEXT_NUMBER")) {
     k->AppendValues(values);
     k->Release();
   }
-  EXPECT_EQ(values, std::vector<double>{12.5}) << "under " << comma.name();
+  comma.Restore();
+  EXPECT_EQ(values, std::vector<double>{12.5});
 }
 
 TEST(DesignConstraint, MissingKeyOrFailingLookupGivesNull) {

@@ -58,10 +58,16 @@ class UnchangedTest : public ::testing::Test {
     dbDir_ = reliability::Import(reliability::Example(), dir_.path() + "/db");
     json_ = dir_.path() + "/design.json";
     std::ofstream(json_, std::ios::binary) << reliability::ReadBytes(reliability::Example());
+    Record();
+  }
+
+  // The files' state that reading must leave as it is.
+  void Record() {
     // Older stamps, so that a rewrite within the same clock tick still shows.
     const std::string touch = "touch -d '2001-01-01 00:00:00' '" + json_ + "' '" + dbDir_ + "/design.db'";
     ASSERT_EQ(std::system(touch.c_str()), 0);
     files_ = {dbDir_ + "/design.db", json_};
+    before_.clear();
     for (const std::string& f : files_) before_.push_back(reliability::StateOf(f));
     listings_ = {Listing(dbDir_), Listing(dir_.path())};
   }
@@ -86,6 +92,22 @@ class UnchangedTest : public ::testing::Test {
 TEST_F(UnchangedTest, FullWalkWritesNothing) {
   const reliability::Configs configs = reliability::ConfigsOf(reliability::Example());
   for (const std::string& path : {dbDir_, dbDir_ + "/design.db", json_}) {
+    EXPECT_NE(reliability::Walk(path, configs), "(cannot open)") << path;
+    ExpectUnchanged("walk of " + path);
+  }
+}
+
+// A database in WAL mode too, whose read-only readers once left -wal and -shm
+// files beside it.
+TEST_F(UnchangedTest, FullWalkOfAWalDatabaseWritesNothing) {
+  const std::string db = dbDir_ + "/design.db";
+  std::string bytes = reliability::ReadBytes(db);
+  ASSERT_GT(bytes.size(), 100u);
+  bytes[18] = bytes[19] = 2;  // the header's write and read versions: WAL mode
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+  Record();
+  const reliability::Configs configs = reliability::ConfigsOf(reliability::Example());
+  for (const std::string& path : {dbDir_, db}) {
     EXPECT_NE(reliability::Walk(path, configs), "(cannot open)") << path;
     ExpectUnchanged("walk of " + path);
   }

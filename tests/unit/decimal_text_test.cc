@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "comma_locale.h"
+#include "decimal_comma_locale.h"
 #include "shared/decimal_text.h"
 
 namespace {
@@ -39,11 +39,14 @@ TEST(DecimalText, DecimalCommaLocaleChangesNothing) {
   // What atof gives here, before the locale changes.
   std::vector<double> expected;
   for (const char* text : kTexts) expected.push_back(std::atof(text));
-  CommaLocale comma;
-  if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
-  ASSERT_EQ(std::atof("12.5"), 12.0) << "the locale reads a comma";
-  size_t i = 0;
-  for (const char* text : kTexts) ExpectSame(vorn::ReadDecimalPrefix(text), expected[i++], text);
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+  const double commaReading = std::atof("12.5");
+  std::vector<double> got;
+  for (const char* text : kTexts) got.push_back(vorn::ReadDecimalPrefix(text));
+  comma.Restore();
+  ASSERT_EQ(commaReading, 12.0) << "the locale reads a comma";
+  for (size_t i = 0; i < got.size(); ++i) ExpectSame(got[i], expected[i], kTexts[i]);
 }
 
 }  // namespace

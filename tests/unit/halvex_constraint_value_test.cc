@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "constraint_value.h"
+#include "decimal_comma_locale.h"
 #include "vocabulary.h"
 
 namespace {
@@ -128,6 +130,37 @@ TEST(Vocabulary, KnownKeysHaveOneCode) {
 }
 
 }  // namespace
+
+// A decimal text's double uses '.' as the point whatever the host's locale
+// (strtod read "3.3" as 3 under a decimal comma); out of range as strtod.
+TEST(FillValue, DecimalTextIgnoresTheLocale) {
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+  struct Case {
+    const char* text;
+    double value;
+    int32_t intValue;
+  };
+  const Case cases[] = {
+      {"3.3", 3.3, 0},           {"+1.5", 1.5, 0},         {"-2.5e3", -2500.0, -2500},
+      {".5", 0.5, 0},            {"12", 12.0, 12},          {"1e999", HUGE_VAL, 0},
+      {"-1e999", -HUGE_VAL, 0},  {"1e-999", 0.0, 0},        {"0.000001e-400", 0.0, 0},
+      {"123456789012345678901234567890e-30", 0.12345678901234568, 0},
+  };
+  std::vector<std::pair<ConstraintData, const Case*>> got;
+  for (const Case& c : cases) {
+    ConstraintRec rec;
+    rec.SetText(c.text);
+    ConstraintData data;
+    Halvex::detail::FillValue(rec, data);
+    got.emplace_back(data, &c);
+  }
+  comma.Restore();
+  for (const auto& [data, c] : got) {
+    EXPECT_DOUBLE_EQ(data.DoubleValue, c->value) << c->text;
+    EXPECT_EQ(data.IntValue, c->intValue) << c->text;
+  }
+}
 
 // A record packs its value, rendering and fail list into as little room as it
 // can; every combination must read back whole, after a copy and a move too.

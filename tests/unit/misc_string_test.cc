@@ -3,8 +3,6 @@
 #include "shared/misc_string.h"
 
 #include <clocale>
-
-#include "comma_locale.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decimal_comma_locale.h"
 #include "shared/message_sink.h"
 #include "shared/platform.h"
 
@@ -400,15 +399,13 @@ TEST(MiscStringParse, ParseValueWithUnit) {
 
 // Formatting and parsing use '.' whatever the host's locale says.
 TEST(MiscStringParse, DecimalPointIgnoresLocale) {
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
   char out[32];
+  FormatVoltage(3.3, out, sizeof out - 1, nullptr);
   double value = 0.0;
-  bool ok = false;
-  {
-    CommaLocale comma;
-    if (comma.name().empty()) GTEST_SKIP() << "no locale with a decimal comma installed";
-    FormatVoltage(3.3, out, sizeof out - 1, nullptr);
-    ok = ParseValueWithUnit("4.7k", value, true, false, false);
-  }
+  const bool ok = ParseValueWithUnit("4.7k", value, true, false, false);
+  comma.Restore();
   EXPECT_STREQ(out, "3.30 V");
   EXPECT_TRUE(ok);
   EXPECT_DOUBLE_EQ(value, 4700.0);
