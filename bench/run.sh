@@ -4,9 +4,20 @@
 # a separate process per size and variant, and prints one Markdown table (also
 # written to bench/RESULTS.md with the machine it ran on).
 #
+# The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
+# also to the tracked bench/RESULTS.md.
+#
 # Environment: VORN_BENCH_SIZES (default "1000 10000 100000"), VORN_BENCH_DIR
 # (build and scratch space, default ${TMPDIR:-/tmp}/vorn-bench).
 set -eu
+
+update=no
+for arg in "$@"; do
+  case "$arg" in
+    --update-results) update=yes ;;
+    *) echo "usage: bench/run.sh [--update-results]" >&2; exit 2 ;;
+  esac
+done
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -18,7 +29,7 @@ mkdir -p "$work" "$out"
 
 # --- What the build needs, from the distribution's packages --------------------
 need=""
-for tool in cmake:cmake ninja:ninja-build g++:g++; do
+for tool in cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
   command -v "${tool%%:*}" >/dev/null 2>&1 || need="$need ${tool#*:}"
 done
 for pkg in libsqlite3-dev nlohmann-json3-dev libbenchmark-dev; do
@@ -54,6 +65,7 @@ for n in $sizes; do
     "$bin/vorn_bench" --peak "$mode" --design "$design" >"$out/peak_${n}_$mode.json"
   done
   list="$list${list:+,}$n"
+  largest=$n
 done
 echo "[$list]" >"$out/sizes.json"
 
@@ -96,6 +108,22 @@ if [ -z "$why" ]; then
 fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
+# --- The Python module's walk beside the same walk in C++ ------------------------
+# Every electrical net's name and its MAX_DELAY text; the best of several walks each.
+python_rows=""
+python_why=""
+if cmake --build "$build" --target vorn_python vorn_net_walk >&2 2>&1; then
+  py=$(sed -n 's/^_Python3_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.txt")
+  for n in $sizes; do
+    c_ms=$("$bin/vorn_net_walk" "$build/lib/libvorn_halvex.so" "$work/design_$n.db" "Rev A" Default MAX_DELAY)
+    py_ms=$(PYTHONPATH="$build/lib" "$py" "$root/python/bench/net_walk.py" "$work/design_$n.db" "Rev A" Default MAX_DELAY)
+    python_rows="$python_rows$(echo "$n $c_ms $py_ms" | awk '{ r = $3 / $2; printf "| %d | %.2f | %.2f | %.2f | %s |", $1, $2, $3, r, r <= 5 ? "yes" : "**no**" }')
+"
+  done
+else
+  python_why="the Python module is not built (python3-dev, pybind11-dev)"
+fi
+
 # --- The KiCad importer's own speed on the kicad-demos video board ---------------------
 demos=$work/kicad-demos
 video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
@@ -118,5 +146,24 @@ os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
   "$bin/vorn_bench" --table "$out"
   echo
   echo "$kicad_row"
-} >"$here/RESULTS.md"
-cat "$here/RESULTS.md"
+  echo
+  echo "The vorn command on the largest design (output to a pipe that discards it): peak memory within 32 MiB of"
+  echo "the open design (vorn snapshots) and the first byte within 1 s of the design being open (the median of"
+  echo "three runs of each, in turn):"
+  echo
+  echo "| command | components | open design MiB | peak MiB | over MiB | first byte after open s | total s | met |"
+  echo "|---|--:|--:|--:|--:|--:|--:|:-:|"
+  python3 "$here/dump_check.py" "$bin/vorn" "$work/design_$largest.db" "$largest"
+  echo
+  echo "Python walk (every net's name and one constraint's text) beside the same walk in C++, target Python / C++ ≤ 5:"
+  echo
+  if [ -n "$python_rows" ]; then
+    echo "| components | C++ ms | Python ms | Python / C++ | met |"
+    echo "|--:|--:|--:|--:|:-:|"
+    printf '%s' "$python_rows"
+  else
+    echo "not available: $python_why"
+  fi
+} >"$out/RESULTS.md"
+[ "$update" = no ] || cp "$out/RESULTS.md" "$here/RESULTS.md"
+cat "$out/RESULTS.md"

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "halvex/version.h"
 #include "loader.h"
 #include "message_text.h"
 #include "model.h"
@@ -34,7 +35,7 @@ namespace Halvex {
 namespace detail {
 namespace {
 
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kSchemaVersion = kDatabaseSchemaVersion;
 
 // Common columns first in every object table: id, seq, name, idx, fail.
 const char* const kSchema = R"sql(

@@ -4,8 +4,18 @@
 #include "halvex/import.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +31,49 @@ namespace Halvex {
 namespace fs = std::filesystem;
 
 namespace detail {
+
+namespace {
+
+// True only when no process has this id (one that exists but is not ours
+// counts as alive).
+bool ProcessGone(long pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return gone;
+#else
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// An import that was killed leaves .design.db.PID.N.tmp and the database's
+// journal beside it; those whose process has gone are removed.
+void RemoveStaleTemporaries(const std::string& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string prefix = ".design.db.";
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const char* digits = name.c_str() + prefix.size();
+    char* rest = nullptr;
+    errno = 0;
+    const long pid = std::strtol(digits, &rest, 10);
+    if (rest == digits || errno != 0 || *rest != '.') continue;
+    const std::string tail = rest;  // ".N.tmp" and a journal's suffix
+    const size_t tmp = tail.find(".tmp");
+    if (tmp == std::string::npos || tmp < 2 || tail.find_first_not_of("0123456789", 1) != tmp) continue;
+    const std::string suffix = tail.substr(tmp + 4);
+    if (!suffix.empty() && suffix != "-journal" && suffix != "-wal" && suffix != "-shm") continue;
+    if (!ProcessGone(pid)) continue;
+    std::error_code ignored;
+    if (!fs::is_directory(it->symlink_status(ignored))) fs::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace
 
 std::string ForwardSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -40,6 +93,7 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
     error = dir + ": cannot create the directory" + (ec ? ": " + ec.message() : std::string());
     return false;
   }
+  RemoveStaleTemporaries(dir);
   const std::string target = dir + "/design.db";
   if (fs::exists(target, ec) && !force) {
     error = target + ": already exists (use --force to replace it)";

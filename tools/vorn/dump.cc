@@ -1,5 +1,6 @@
 // vorn dump: every object of one configuration, with its values and
-// constraints, as an indented tree or one JSON document.
+// constraints, as an indented tree, one JSON document or JSON lines. It is
+// written as it is read, one object at a time.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "commands.h"
 #include "keys.h"
+#include "progress.h"
 #include "render.h"
 #include "session.h"
 #include "walk.h"
@@ -31,27 +33,38 @@ int RunDump(const DumpOptions& options) {
     return kExitFailed;
   }
   const Selection& selected = session.Selected();
-  Json doc;
-  doc["format"] = kDumpFormat;
-  doc["path"] = options.design.path;
-  doc["selection"] = {{"snapshot", selected.snapshot}, {"config", selected.config}, {"defaulted", selected.defaulted}};
-  doc["snapshots"] = SnapshotsJson(session.Snapshots());
-  Walker walker(session.Api(), KeysWith(options.keys));
-  Json configuration = walker.Configuration();
-  for (auto it = configuration.begin(); it != configuration.end(); ++it) doc[it.key()] = std::move(it.value());
-
-  if (options.design.json) {
-    std::cout << doc.dump(2) << '\n';
-  } else {
-    std::cout << "design " << options.design.path << '\n'
-              << "snapshot \"" << selected.snapshot << "\", configuration \"" << selected.config << "\"";
+  const OutputForm form = options.design.Form();
+  std::unique_ptr<Writer> writer = MakeWriter(form, std::cout);
+  if (form == OutputForm::kText) {
+    std::cout << "design " << Escaped(options.design.path) << '\n'
+              << "snapshot \"" << Escaped(selected.snapshot) << "\", configuration \"" << Escaped(selected.config)
+              << "\"";
     if (selected.defaulted) std::cout << " (the first; choose with --snapshot and --config)";
     std::cout << '\n';
-    doc.erase("format");
-    doc.erase("path");
-    doc.erase("selection");
-    RenderText(std::cout, doc);
+  } else {
+    writer->Member("format", kDumpFormat);
+    writer->Member("path", options.design.path);
+    writer->Member("selection",
+                   {{"snapshot", selected.snapshot}, {"config", selected.config}, {"defaulted", selected.defaulted}});
   }
+  writer->Member("snapshots", SnapshotsJson(session.Snapshots()));
+  // The first lines go out now, before the lists are counted.
+  std::cout.flush();
+
+  Progress progress(options.design.quiet);
+  Walker walker(session.Api(), KeysWith(options.keys));
+  struct WriteFailed {};
+  try {
+    walker.Walk(*writer, [&](const WalkStep& step) {
+      // Output that cannot be written (a full disk) ends the walk early.
+      if (!std::cout) throw WriteFailed{};
+      progress.Update(std::string("dumping ") + step.list, step.done, step.total,
+                      step.totalAll == 0 ? 1.0 : static_cast<double>(step.doneAll) / static_cast<double>(step.totalAll));
+    });
+  } catch (const WriteFailed&) {
+  }
+  progress.Clear();
+  writer->Close();
   std::cout.flush();
   if (!std::cout) {
     PrintError("cannot write the output");
@@ -65,7 +78,7 @@ int RunDump(const DumpOptions& options) {
 void AddDumpCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<DumpOptions>();
   CLI::App* sub = app.add_subcommand("dump", "Print every object of one configuration with its values and constraints");
-  AddDesignOptions(*sub, options->design);
+  AddDesignOptions(*sub, options->design, true);
   sub->add_option("-k,--key", options->keys,
                   "Also look for this constraint key on every object (the key vocabulary is always looked for)");
   commands.emplace_back(sub, [options] { return RunDump(*options); });

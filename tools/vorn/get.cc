@@ -153,13 +153,13 @@ int RunGet(const GetOptions& options) {
   }
 
   const Json& result = options.keys.empty() ? answer.object : answer.constraints;
-  if (options.design.json) {
-    std::cout << result.dump(2) << '\n';
+  if (options.design.Form() != OutputForm::kText) {
+    std::cout << JsonText(result, options.design.Form() == OutputForm::kCompactJson ? -1 : 2) << '\n';
   } else if (options.keys.empty()) {
-    std::cout << what << '\n';
+    std::cout << Escaped(what) << '\n';
     RenderText(std::cout, result, 1);
   } else {
-    for (const auto& [key, value] : result.items()) std::cout << key << " = " << value["text"].get<std::string>() << '\n';
+    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << ConstraintText(value) << '\n';
   }
   for (const auto& key : answer.missing) PrintError(session.Where() + ": " + what + " has no constraint \"" + key + "\"");
   return answer.missing.empty() ? kExitOk : kExitFailed;
@@ -177,6 +177,9 @@ void AddGetCommand(CLI::App& app, Commands& commands) {
   sub->add_option("NAME", options->name, "The object's name (a class by its full name A/B, a rule by its path)")
       ->required();
   sub->add_option("KEY", options->keys, "Constraint keys to print instead of the whole object");
+  sub->footer(
+      "A NAME (or KEY) that begins with '-', such as KiCad's net -VAA, goes after --, which ends the options:\n"
+      "  vorn get DESIGN net -- -VAA");
   commands.emplace_back(sub, [options] { return RunGet(*options); });
 }
 

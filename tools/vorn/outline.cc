@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "halvex/halvex.h"
+#include "config_names.h"
 
 namespace vorn_tool {
 
@@ -45,28 +45,17 @@ std::string ListOf(const std::vector<SnapshotOutline>& snapshots) {
   return Joined(names);
 }
 
-// Configuration names of every snapshot, from the database itself.
+// Configuration names of every snapshot, from the design's file, matched
+// to the snapshots by position (both lists keep the design's order).
 bool ReadConfigs(const std::string& path, std::vector<SnapshotOutline>& snapshots, std::string& error) {
   const std::string dbPath = IsProjectFile(path) ? ProjectDatabaseDir(path) : path;
   if (dbPath.empty()) {
     error = path + ": the project file names no database (key HalvexDir in section Halvex)";
     return false;
   }
-  Halvex::HalvexPI db;
-  Halvex::ProjectData request;
-  request.DatabasePath = dbPath.c_str();
-  request.ClientName = "vorn";
-  if (!db.OpenHalvex(request)) {
-    error = "cannot read the configurations of " + dbPath + " (" + db.LastError() + ")";
-    return false;
-  }
-  for (auto& snapshot : snapshots) {
-    Halvex::ContainerT<Halvex::ISnapshot> handle;
-    Halvex::ListT<Halvex::ConfigInfo> configs;
-    if (!db.GetSnapshotByName(handle, snapshot.name.c_str()) || !handle->GetListConfigs(configs)) continue;
-    for (const auto& info : configs.Items()) snapshot.configs.push_back(info.Name.str());
-  }
-  db.CloseHalvex();
+  std::vector<std::vector<std::string>> configs;
+  if (!ReadConfigNames(dbPath, configs, error)) return false;
+  for (size_t i = 0; i < snapshots.size() && i < configs.size(); ++i) snapshots[i].configs = std::move(configs[i]);
   return true;
 }
 

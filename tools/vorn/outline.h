@@ -36,7 +36,7 @@ bool IsProjectFile(const std::string& path);
 std::string ProjectDatabaseDir(const std::string& projectPath);
 
 // Fills snapshots from the open design: names and blocks through the API,
-// configuration names from the database (opened a second time, read-only).
+// configuration names read straight from its file (see config_names.h).
 // False with error set when the design cannot list them.
 bool ReadOutline(const OpenedDesign& design, const std::string& path, std::vector<SnapshotOutline>& snapshots,
                  std::string& error);

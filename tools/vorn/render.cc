@@ -1,20 +1,29 @@
 #include "render.h"
 
+#include <charconv>
+#include <cstdio>
+
+#include "numbers.h"
+
 namespace vorn_tool {
 
 namespace {
 
 std::string Pad(int indent) { return std::string(static_cast<size_t>(indent) * 2, ' '); }
 
-std::string ScalarText(const Json& value) {
+bool IsLength(const std::string& member) {
+  return member == "thickness" || member == "trace_width" || member == "typ_trace_width";
+}
+
+std::string ScalarText(const Json& value, const std::string& member = std::string()) {
   if (value.is_null()) return "none";
   if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
-  if (value.is_number()) return NumberText(value);
+  if (value.is_number()) return NumberText(value, member);
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    return text.empty() ? "\"\"" : text;
+    return text.empty() ? "\"\"" : Escaped(text);
   }
-  return value.dump();
+  return Escaped(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 bool IsScalarList(const Json& value) {
@@ -24,7 +33,6 @@ bool IsScalarList(const Json& value) {
   return true;
 }
 
-// The line that stands for one element of a list of objects.
 std::string Heading(const Json& element, size_t position) {
   for (const char* key : {"ref", "name", "layer_name"}) {
     auto it = element.find(key);
@@ -45,49 +53,93 @@ void RenderConstraints(std::ostream& out, const Json& constraints, int indent) {
   }
   out << '\n';
   for (const auto& [key, value] : constraints.items()) {
-    out << Pad(indent + 1) << key << " = " << ScalarText(value.value("text", Json(""))) << '\n';
+    out << Pad(indent + 1) << Escaped(key) << " = " << ConstraintText(value) << '\n';
   }
 }
 
 }  // namespace
 
-std::string NumberText(const Json& number) { return number.dump(); }
+std::string ConstraintText(const Json& constraint) {
+  const Json text = constraint.value("text", Json(""));
+  const auto number = constraint.find("double");
+  if (!text.is_string() || number == constraint.end() || !number->is_number()) return ScalarText(text);
+  // A number the database wrote in its own shortest form ("1e+05") is shown
+  // in the one style of the text output; any other text stays as written.
+  const double value = number->get<double>();
+  char shortest[64];
+  const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+  if (written.ec == std::errc() && text.get_ref<const std::string&>() == std::string(shortest, written.ptr)) {
+    return ReadableNumber(value);
+  }
+  return ScalarText(text);
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string NumberText(const Json& number, const std::string& member) {
+  if (number.is_number_integer()) return number.dump();
+  const double value = number.get<double>();
+  return IsLength(member) ? ReadableLength(value) : ReadableNumber(value);
+}
+
+void RenderElement(std::ostream& out, const Json& element, size_t position, int indent) {
+  const std::string heading = Heading(element, position);
+  out << Pad(indent) << heading << '\n';
+  // The member the heading shows is not repeated below it.
+  Json rest = element;
+  if (rest.contains("ref")) {
+    rest.erase("ref");
+  } else if (rest.contains("name") && rest["name"].is_string() && ScalarText(rest["name"]) == heading) {
+    rest.erase("name");
+  } else if (rest.contains("layer_name") && ScalarText(rest["layer_name"]) == heading) {
+    rest.erase("layer_name");
+  }
+  RenderText(out, rest, indent + 1);
+}
 
 void RenderText(std::ostream& out, const Json& object, int indent) {
   for (const auto& [key, value] : object.items()) {
     if (key == "constraints" && value.is_object()) {
       RenderConstraints(out, value, indent);
     } else if (value.is_object()) {
-      out << Pad(indent) << key << '\n';
+      out << Pad(indent) << Escaped(key) << '\n';
       RenderText(out, value, indent + 1);
     } else if (value.is_array() && IsScalarList(value)) {
-      out << Pad(indent) << key << ':';
+      out << Pad(indent) << Escaped(key) << ':';
       if (value.empty()) out << " none";
       bool first = true;
       for (const auto& item : value) {
-        out << (first ? " " : ", ") << ScalarText(item);
+        out << (first ? " " : ", ") << ScalarText(item, key);
         first = false;
       }
       out << '\n';
     } else if (value.is_array()) {
-      out << Pad(indent) << key << " (" << value.size() << ")\n";
-      for (size_t i = 0; i < value.size(); ++i) {
-        const Json& element = value[i];
-        const std::string heading = Heading(element, i);
-        out << Pad(indent + 1) << heading << '\n';
-        // The member the heading shows is not repeated below it.
-        Json rest = element;
-        if (rest.contains("ref")) {
-          rest.erase("ref");
-        } else if (rest.contains("name") && rest["name"].is_string() && ScalarText(rest["name"]) == heading) {
-          rest.erase("name");
-        } else if (rest.contains("layer_name") && ScalarText(rest["layer_name"]) == heading) {
-          rest.erase("layer_name");
-        }
-        RenderText(out, rest, indent + 2);
-      }
+      out << Pad(indent) << Escaped(key) << " (" << value.size() << ")\n";
+      for (size_t i = 0; i < value.size(); ++i) RenderElement(out, value[i], i, indent + 1);
     } else {
-      out << Pad(indent) << key << ": " << ScalarText(value) << '\n';
+      out << Pad(indent) << Escaped(key) << ": " << ScalarText(value, key) << '\n';
     }
   }
 }

@@ -3,6 +3,7 @@
 #ifndef VORN_TOOLS_VORN_RENDER_H
 #define VORN_TOOLS_VORN_RENDER_H
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -16,8 +17,21 @@ namespace vorn_tool {
 // line naming it, constraints as "KEY = text".
 void RenderText(std::ostream& out, const Json& object, int indent = 0);
 
-// A number as the shortest text that reads back to the same value.
-std::string NumberText(const Json& number);
+// One element of a list of objects: the line naming it (from its ref, name
+// or layer_name, else what it relates, else #position+1), then its members.
+void RenderElement(std::ostream& out, const Json& element, size_t position, int indent);
+
+// A number in the readable style; a length in metres (the member is one of
+// thickness, trace_width, typ_trace_width) with its unit.
+std::string NumberText(const Json& number, const std::string& member = std::string());
+
+// A constraint's text as the text output shows it: a number in the readable
+// style when the text is exactly the constraint's double, else the text.
+std::string ConstraintText(const Json& constraint);
+
+// Text with every control character and backslash escaped (\n, \t, \r, \\,
+// \xNN), so that no name read from a design can begin a line of its own.
+std::string Escaped(const std::string& text);
 
 }  // namespace vorn_tool
 

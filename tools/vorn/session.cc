@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "input_kind.h"
+
 namespace vorn_tool {
 
 Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots) {
@@ -14,16 +16,39 @@ Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots) {
   return out;
 }
 
-void AddDesignOptions(CLI::App& sub, DesignOptions& options) {
+OutputForm DesignOptions::Form() const {
+  if (jsonLines) return OutputForm::kJsonLines;
+  if (compact) return OutputForm::kCompactJson;
+  return json ? OutputForm::kJson : OutputForm::kText;
+}
+
+void AddJsonOptions(CLI::App& sub, DesignOptions& options) {
+  sub.add_flag("--json", options.json, "Write one JSON document (indented) instead of text");
+  sub.add_flag("--compact", options.compact, "The JSON document on one line (implies --json)");
+}
+
+void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed) {
   sub.add_option("PATH", options.path, "A description file, database file or directory, or project file (.prj)")
       ->required();
   sub.add_option("-s,--snapshot", options.snapshot, "The snapshot (default: the first)");
   sub.add_option("-c,--config", options.config, "The configuration (default: the snapshot's first)");
-  sub.add_flag("--json", options.json, "Write one JSON document instead of text");
+  AddJsonOptions(sub, options);
+  if (!streamed) return;
+  sub.add_flag("--jsonl", options.jsonLines, "Write JSON lines: one object a line, for tools that stream")
+      ->excludes(sub.get_option("--json"))
+      ->excludes(sub.get_option("--compact"));
+  sub.add_flag("-q,--quiet", options.quiet, "No progress on stderr, even on a terminal");
 }
 
 bool Session::Open(const std::string& path, std::string& error) {
   path_ = path;
+  if (!IsProjectFile(path)) {
+    const std::string advice = KicadAdvice(path, RecogniseInput(path));
+    if (!advice.empty()) {
+      error = advice;
+      return false;
+    }
+  }
   library_ = Library::Load(error);
   if (!library_) return false;
   if (!design_.Open(*library_, path, error)) return false;

@@ -12,6 +12,7 @@
 #include "library.h"
 #include "outline.h"
 #include "walk.h"
+#include "writers.h"
 
 namespace vorn_tool {
 
@@ -21,10 +22,17 @@ struct DesignOptions {
   std::string snapshot;
   std::string config;
   bool json = false;
+  bool compact = false;
+  bool jsonLines = false;
+  bool quiet = false;
+  OutputForm Form() const;
 };
 
-// Adds PATH, --snapshot, --config and --json to a subcommand.
-void AddDesignOptions(CLI::App& sub, DesignOptions& options);
+// Adds PATH, --snapshot, --config, --json and --compact to a subcommand;
+// with streamed, also --jsonl and --quiet.
+void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed = false);
+// Adds --json and --compact alone.
+void AddJsonOptions(CLI::App& sub, DesignOptions& options);
 
 // The snapshots as the JSON output gives them: name, blocks, configs.
 Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots);

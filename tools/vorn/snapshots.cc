@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "render.h"
 #include "session.h"
 #include "walk.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 struct SnapshotsOptions {
   std::string path;
-  bool json = false;
+  DesignOptions output;  // only its JSON choice is used
 };
 
 int RunSnapshots(const SnapshotsOptions& options) {
@@ -24,15 +25,16 @@ int RunSnapshots(const SnapshotsOptions& options) {
     PrintError(error);
     return kExitFailed;
   }
-  if (options.json) {
+  const OutputForm form = options.output.Form();
+  if (form != OutputForm::kText) {
     Json doc;
     doc["snapshots"] = SnapshotsJson(session.Snapshots());
-    std::cout << doc.dump(2) << '\n';
+    std::cout << JsonText(doc, form == OutputForm::kCompactJson ? -1 : 2) << '\n';
   } else {
     for (const auto& s : session.Snapshots()) {
-      std::cout << s.name << '\n';
-      for (const auto& block : s.blocks) std::cout << "  block " << block << '\n';
-      for (const auto& config : s.configs) std::cout << "  config " << config << '\n';
+      std::cout << Escaped(s.name) << '\n';
+      for (const auto& block : s.blocks) std::cout << "  block " << Escaped(block) << '\n';
+      for (const auto& config : s.configs) std::cout << "  config " << Escaped(config) << '\n';
     }
   }
   return kExitOk;
@@ -45,7 +47,7 @@ void AddSnapshotsCommand(CLI::App& app, Commands& commands) {
   CLI::App* sub = app.add_subcommand("snapshots", "List a design's snapshots, their blocks and configurations");
   sub->add_option("PATH", options->path, "A description file, database file or directory, or project file (.prj)")
       ->required();
-  sub->add_flag("--json", options->json, "Write one JSON document instead of text");
+  AddJsonOptions(*sub, options->output);
   commands.emplace_back(sub, [options] { return RunSnapshots(*options); });
 }
 

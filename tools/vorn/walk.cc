@@ -7,17 +7,6 @@ namespace vorn_tool {
 
 namespace {
 
-// Visits every element of an iterator and releases it. A null iterator is an
-// empty enumeration to the caller, who records that where it matters.
-template <class Element, class Visit>
-void ForEach(iVORN_Iterator* it, Visit visit) {
-  if (it == nullptr) return;
-  auto* element = dynamic_cast<Element*>(it);
-  if (element == nullptr) throw std::runtime_error("an iterator without its element face");
-  Owned<Element> owner(element);
-  for (; it->IsValid(); it->Next()) visit(*element);
-}
-
 template <class Element>
 Json NamesOf(iVORN_Iterator* it) {
   Json names = Json::array();
@@ -285,77 +274,6 @@ Json Walker::ConstVariable(CHalvex_ConstVariable& variable) {
   out["name"] = variable.GetName();
   out["is_number"] = variable.IsVarType0();
   out["value"] = variable.GetValue();
-  return out;
-}
-
-Json Walker::RuleList() {
-  Json out = Json::array();
-  for (const auto& path : rules_) {
-    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
-    if (rule) out.push_back(NetClassRule(*rule));
-  }
-  return out;
-}
-
-Json Walker::SpecialPinList() {
-  Json out = Json::array();
-  // Writing a pin can meet further pins (its parent, those under it).
-  for (size_t i = 0; i < pending_.size(); ++i) out.push_back(Pin(*pending_[i]));
-  pending_.clear();
-  return out;
-}
-
-Json Walker::Configuration() {
-  Json out;
-  {
-    Json design;
-    Json constraints = Json::object();
-    for (const auto& key : keys_) {
-      Owned<iVORN_Constraint> constraint(api_.GetDesignConstraint(key.c_str()));
-      if (constraint) constraints[key] = ConstraintValue(*constraint);
-    }
-    design["constraints"] = std::move(constraints);
-    out["design"] = std::move(design);
-  }
-  auto list = [](auto&& fill) {
-    Json items = Json::array();
-    fill(items);
-    return items;
-  };
-  out["layers"] = list([&](Json& items) {
-    ForEach<iVORN_Layer>(api_.GetIterLayers(), [&](iVORN_Layer& l) { items.push_back(Layer(l)); });
-  });
-  out["net_class_rules"] = Json::array();  // filled once the nets have named their rules
-  out["constraint_classes"] = list([&](Json& items) {
-    ForEach<iVORN_ConstraintClass>(api_.GetIterConstraintClasses(),
-                                   [&](iVORN_ConstraintClass& c) { items.push_back(ConstraintClass(c)); });
-  });
-  // The default rule first: it is the one a net without "PCLASS" gets.
-  {
-    Json ignored;
-    NoteRule(api_.FindNetClassRule("(Default)"), ignored);
-  }
-  out["enets"] = list([&](Json& items) {
-    ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { items.push_back(ENet(n)); });
-  });
-  out["dif_pairs"] = list([&](Json& items) {
-    ForEach<iVORN_DifPair>(api_.GetIterDifPairs(), [&](iVORN_DifPair& p) { items.push_back(DifPair(p)); });
-  });
-  out["pnets"] = list([&](Json& items) {
-    ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { items.push_back(PNet(n)); });
-  });
-  out["components"] = list([&](Json& items) {
-    ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) { items.push_back(Component(c)); });
-  });
-  out["pins"] = SpecialPinList();
-  out["net_class_rules"] = RuleList();
-  out["noise_rules"] = list([&](Json& items) {
-    ForEach<iVORN_NoiseRule>(api_.GetIterNoiseRules(), [&](iVORN_NoiseRule& r) { items.push_back(NoiseRule(r)); });
-  });
-  out["const_vars"] = list([&](Json& items) {
-    ForEach<CHalvex_ConstVariable>(api_.GetIterConstVariables(),
-                                   [&](CHalvex_ConstVariable& v) { items.push_back(ConstVariable(v)); });
-  });
   return out;
 }
 

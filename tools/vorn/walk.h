@@ -5,8 +5,10 @@
 #ifndef VORN_TOOLS_VORN_WALK_H
 #define VORN_TOOLS_VORN_WALK_H
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,31 @@ struct Releaser {
 template <class T>
 using Owned = std::unique_ptr<T, Releaser<T>>;
 
+// Receives a dump as it is walked, one member or list element at a time, so
+// that nothing holds more than one object of the design.
+class DumpSink {
+ public:
+  virtual ~DumpSink() = default;
+  // A member given whole (the design-level constraints, the snapshots).
+  virtual void Member(const char* name, const Json& value) = 0;
+  // A list of count elements, each given to Item, closed by EndList.
+  virtual void BeginList(const char* name, size_t count) = 0;
+  virtual void Item(const Json& element) = 0;
+  virtual void EndList() = 0;
+};
+
+// Where a walk is: the list, its elements done and in all, and the elements
+// of every list done and in all (the pins met on the way are not counted).
+struct WalkStep {
+  const char* list;
+  size_t done;
+  size_t total;
+  size_t doneAll;
+  size_t totalAll;
+};
+// Told after each list element.
+using WalkProgress = std::function<void(const WalkStep& step)>;
+
 class Walker {
  public:
   Walker(iGetVORNDataAPI& api, std::vector<std::string> keys);
@@ -35,9 +62,12 @@ class Walker {
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
 
-  // The whole configuration: every member of the dump after the
-  // selection (design, layers, net_class_rules, constraint_classes, enets,
-  // dif_pairs, pnets, components, pins, noise_rules, const_vars).
+  // The whole configuration, handed to sink as it is read: the member
+  // "design", then the lists layers, net_class_rules, constraint_classes,
+  // enets, dif_pairs, pnets, components, pins, noise_rules, const_vars. Each
+  // list is counted before the walk begins.
+  void Walk(DumpSink& sink, const WalkProgress& progress = {});
+  // The same as one JSON value, for small designs and tests.
   Json Configuration();
 
   // One object each, as it appears in the dump.
@@ -62,8 +92,8 @@ class Walker {
   Json PinRefOrNull(iVORN_Pin* pin);  // takes ownership
   void NoteRule(iVORN_NetClassRule* rule, Json& into);  // takes ownership
   void NotePin(iVORN_Pin& pin, const std::string& ref);
-  Json RuleList();
-  Json SpecialPinList();
+  void NoteRules();        // every rule the nets name, in the order met
+  void CloseSpecialPins();  // every pin the pending pins lead to
 
   iGetVORNDataAPI& api_;
   std::vector<std::string> keys_;
@@ -71,6 +101,17 @@ class Walker {
   std::set<std::string> pinsSeen_;        // refs of pins not of kind 0 met
   std::vector<Owned<iVORN_Pin>> pending_;  // those pins, to be written
 };
+
+// Visits every element of an iterator and releases it. A null iterator is an
+// empty enumeration to the caller, who records that where it matters.
+template <class Element, class Visit>
+void ForEach(iVORN_Iterator* it, Visit visit) {
+  if (it == nullptr) return;
+  auto* element = dynamic_cast<Element*>(it);
+  if (element == nullptr) throw std::runtime_error("an iterator without its element face");
+  Owned<Element> owner(element);
+  for (; it->IsValid(); it->Next()) visit(*element);
+}
 
 // One constraint as the dump gives it: text, double, int and values.
 Json ConstraintValue(iVORN_Constraint& constraint);

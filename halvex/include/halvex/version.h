@@ -1,0 +1,15 @@
+// The versions of what the database library reads and writes, for tools that
+// report them.
+#ifndef HALVEX_VERSION_H
+#define HALVEX_VERSION_H
+
+namespace Halvex {
+
+// The schema_version a database file carries.
+constexpr int kDatabaseSchemaVersion = 1;
+// The "halvex" member of a design description.
+constexpr int kDescriptionFormatVersion = 1;
+
+}  // namespace Halvex
+
+#endif

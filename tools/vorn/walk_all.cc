@@ -1,0 +1,183 @@
+// The walk of a whole configuration, handed to a sink list by list.
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+#include "walk.h"
+
+namespace vorn_tool {
+
+namespace {
+
+template <class Element>
+size_t Count(iVORN_Iterator* it) {
+  size_t n = 0;
+  ForEach<Element>(it, [&](Element&) { ++n; });
+  return n;
+}
+
+using Api = iGetVORNDataAPI;
+
+// Walks the lists of a configuration, each counted before any is written so
+// that progress can tell how far the whole walk is.
+class Lists {
+ public:
+  Lists(Api& api, DumpSink& sink, const WalkProgress& progress) : api_(api), sink_(sink), progress_(progress) {}
+
+  size_t Counted(iVORN_Iterator* (Api::*get)(), size_t (*count)(iVORN_Iterator*)) {
+    const size_t n = count((api_.*get)());
+    totalAll_ += n;
+    return n;
+  }
+  // Components weigh their pins too: they take most of a dump's time.
+  size_t CountedComponents() {
+    size_t n = 0;
+    ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& c) {
+      ++n;
+      totalAll_ += 1 + static_cast<size_t>(std::max(0, c.GetPinCount()));
+    });
+    return n;
+  }
+  void AddToTotal(size_t n) { totalAll_ += n; }
+
+  void Begin(const char* name, size_t total) {
+    name_ = name;
+    total_ = total;
+    done_ = 0;
+    sink_.BeginList(name, total);
+  }
+  // False once the list's count is reached: a design that changed between
+  // the count and the walk cannot overrun it.
+  bool Room() const { return done_ < total_; }
+  void Item(const Json& element, size_t weight = 1) {
+    sink_.Item(element);
+    ++done_;
+    doneAll_ += weight;
+    if (progress_) progress_(WalkStep{name_, done_, total_, doneAll_, totalAll_});
+  }
+  void End() { sink_.EndList(); }
+
+  template <class Element, class Describe>
+  void Walk(const char* name, iVORN_Iterator* (Api::*get)(), size_t total, Describe describe) {
+    Begin(name, total);
+    ForEach<Element>((api_.*get)(), [&](Element& e) {
+      if (!Room()) return;
+      const Json element = describe(e);
+      const auto pins = element.find("pin_count");
+      Item(element, std::is_same<Element, iVORN_Component>::value && pins != element.end() && pins->is_number()
+                        ? 1 + static_cast<size_t>(std::max(0, pins->get<int>()))
+                        : 1);
+    });
+    End();
+  }
+
+ private:
+  Api& api_;
+  DumpSink& sink_;
+  const WalkProgress& progress_;
+  const char* name_ = "";
+  size_t total_ = 0;
+  size_t done_ = 0;
+  size_t doneAll_ = 0;
+  size_t totalAll_ = 0;
+};
+
+// Keeps a whole dump in one JSON value.
+class Collector : public DumpSink {
+ public:
+  explicit Collector(Json& out) : out_(out) {}
+  void Member(const char* name, const Json& value) override { out_[name] = value; }
+  void BeginList(const char* name, size_t) override { list_ = &(out_[name] = Json::array()); }
+  void Item(const Json& element) override { list_->push_back(element); }
+  void EndList() override { list_ = nullptr; }
+
+ private:
+  Json& out_;
+  Json* list_ = nullptr;
+};
+
+}  // namespace
+
+void Walker::NoteRules() {
+  // The default rule first: it is the one a net without "PCLASS" gets.
+  Json ignored;
+  NoteRule(api_.FindNetClassRule("(Default)"), ignored);
+  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { NoteRule(n.GetNetClassRule(), ignored); });
+  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { NoteRule(n.GetNetClassRule(), ignored); });
+}
+
+void Walker::CloseSpecialPins() {
+  // Noting a pin's parent and children can add pins after it.
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    iVORN_Pin& pin = *pending_[i];
+    PinRefOrNull(pin.GetParentPin());
+    ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) { NotePin(child, PinRef(child)); });
+  }
+}
+
+void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
+  {
+    Json design;
+    Json constraints = Json::object();
+    for (const auto& key : keys_) {
+      Owned<iVORN_Constraint> constraint(api_.GetDesignConstraint(key.c_str()));
+      if (constraint) constraints[key] = ConstraintValue(*constraint);
+    }
+    design["constraints"] = std::move(constraints);
+    sink.Member("design", design);
+  }
+
+  Lists lists(api_, sink, progress);
+  const size_t layers = lists.Counted(&Api::GetIterLayers, Count<iVORN_Layer>);
+  // The rules come before the nets that name them, so the nets are asked
+  // for their rules first.
+  NoteRules();
+  std::vector<std::string> rules;
+  for (const auto& path : rules_) {
+    if (Owned<iVORN_NetClassRule>(api_.FindNetClassRule(path.c_str()))) rules.push_back(path);
+  }
+  lists.AddToTotal(rules.size());
+  const size_t classes = lists.Counted(&Api::GetIterConstraintClasses, Count<iVORN_ConstraintClass>);
+  const size_t enets = lists.Counted(&Api::GetIterENets, Count<iVORN_ENet>);
+  const size_t pairs = lists.Counted(&Api::GetIterDifPairs, Count<iVORN_DifPair>);
+  const size_t pnets = lists.Counted(&Api::GetIterPNets, Count<iVORN_PNet>);
+  const size_t components = lists.CountedComponents();
+  const size_t noise = lists.Counted(&Api::GetIterNoiseRules, Count<iVORN_NoiseRule>);
+  const size_t vars = lists.Counted(&Api::GetIterConstVariables, Count<CHalvex_ConstVariable>);
+
+  lists.Walk<iVORN_Layer>("layers", &Api::GetIterLayers, layers, [&](iVORN_Layer& l) { return Layer(l); });
+  lists.Begin("net_class_rules", rules.size());
+  for (const auto& path : rules) {
+    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
+    lists.Item(rule ? NetClassRule(*rule) : Json{{"name", path}});
+  }
+  lists.End();
+  lists.Walk<iVORN_ConstraintClass>("constraint_classes", &Api::GetIterConstraintClasses, classes,
+                                    [&](iVORN_ConstraintClass& c) { return ConstraintClass(c); });
+  lists.Walk<iVORN_ENet>("enets", &Api::GetIterENets, enets, [&](iVORN_ENet& n) { return ENet(n); });
+  lists.Walk<iVORN_DifPair>("dif_pairs", &Api::GetIterDifPairs, pairs, [&](iVORN_DifPair& p) { return DifPair(p); });
+  lists.Walk<iVORN_PNet>("pnets", &Api::GetIterPNets, pnets, [&](iVORN_PNet& n) { return PNet(n); });
+  lists.Walk<iVORN_Component>("components", &Api::GetIterComponents, components,
+                              [&](iVORN_Component& c) { return Component(c); });
+
+  CloseSpecialPins();
+  lists.AddToTotal(pending_.size());
+  lists.Begin("pins", pending_.size());
+  for (size_t i = 0; i < pending_.size(); ++i) lists.Item(Pin(*pending_[i]));
+  lists.End();
+  pending_.clear();
+
+  lists.Walk<iVORN_NoiseRule>("noise_rules", &Api::GetIterNoiseRules, noise,
+                              [&](iVORN_NoiseRule& r) { return NoiseRule(r); });
+  lists.Walk<CHalvex_ConstVariable>("const_vars", &Api::GetIterConstVariables, vars,
+                                    [&](CHalvex_ConstVariable& v) { return ConstVariable(v); });
+}
+
+Json Walker::Configuration() {
+  Json out;
+  Collector collector(out);
+  Walk(collector);
+  return out;
+}
+
+}  // namespace vorn_tool
