@@ -397,6 +397,22 @@ TEST(MiscStringParse, ParseValueWithUnit) {
   }
 }
 
+// A multiplier letter rounds once: the value is the double nearest the
+// decimal text, so it reads back as written ("100n" is 1e-07, not 1.0000000000000001e-07).
+TEST(MiscStringParse, MultiplierLettersRoundOnce) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"100n", 1e-7}, {"100p", 1e-10}, {"10u", 1e-5}, {"3.3m", 3.3e-3}, {"4.7u", 4.7e-6},
+               {"1.524m", 1.524e-3}, {"2.2n", 2.2e-9}, {"15f", 1.5e-14}, {"3a", 3e-18}, {"4.7k", 4.7e3},
+               {"2.2M", 2.2e6}, {"1.5T", 1.5e12}};
+  for (const auto& c : cases) {
+    double value = 0.0;
+    ASSERT_TRUE(ParseValueWithUnit(c.text, value, false, false, false)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
 // Formatting and parsing use '.' whatever the host's locale says.
 TEST(MiscStringParse, DecimalPointIgnoresLocale) {
   DecimalCommaLocale comma;
