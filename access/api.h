@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "access/block_pool.h"
 #include "halvex/halvex.h"
 #include "shared/platform.h"
 #include "vorn/vorn.h"
@@ -51,11 +52,8 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   vorn::Platform& Platform() { return *m_platform; }
   // The design of the active configuration; false when there is none.
   bool GetDesign(Halvex::ContainerT<Halvex::IVornDesign>& design) const;
-  // Storage for constraint wrappers: a walk makes and releases one for every
-  // value it reads, so released blocks are kept for the next. Null when
-  // nothing can be allocated.
-  void* TakeConstraintBlock(size_t size);
-  void KeepConstraintBlock(void* block);
+  // Storage for constraint wrappers; null when none could be made.
+  vorn::BlockPool* ConstraintStorage() { return m_constraintStorage; }
   // What the last OpenDesign put into the open request.
   const Halvex::ProjectData& Request() const { return m_request; }
 
@@ -69,7 +67,7 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;
   Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
   vorn::Platform* m_platform;
-  std::vector<void*> m_constraintBlocks;
+  vorn::BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
 };
 
 #endif

@@ -128,6 +128,22 @@ if [ -z "$why" ]; then
 fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
+# --- The Python module's walk beside the same walk in C++ ------------------------
+# Every electrical net's name and its MAX_DELAY text; the best of several walks each.
+python_rows=""
+python_why=""
+if cmake --build "$build" --target vorn_python vorn_net_walk >&2 2>&1; then
+  py=$(sed -n 's/^_Python3_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.txt")
+  for n in $sizes; do
+    c_ms=$("$bin/vorn_net_walk" "$build/lib/libvorn_halvex.so" "$work/design_$n.db" "Rev A" Default MAX_DELAY)
+    py_ms=$(PYTHONPATH="$build/lib" "$py" "$root/python/bench/net_walk.py" "$work/design_$n.db" "Rev A" Default MAX_DELAY)
+    python_rows="$python_rows$(echo "$n $c_ms $py_ms" | awk '{ r = $3 / $2; printf "| %d | %.2f | %.2f | %.2f | %s |", $1, $2, $3, r, r <= 5 ? "yes" : "**no**" }')
+"
+  done
+else
+  python_why="the Python module is not built (python3-dev, pybind11-dev)"
+fi
+
 # --- The KiCad importer's own speed on the kicad-demos video board ---------------------
 demos=$work/kicad-demos
 video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
@@ -158,6 +174,16 @@ os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
   echo "| command | components | open design MiB | peak MiB | over MiB | first byte after open s | total s | met |"
   echo "|---|--:|--:|--:|--:|--:|--:|:-:|"
   python3 "$here/dump_check.py" "$bin/vorn" "$work/design_$largest.db" "$largest"
+  echo
+  echo "Python walk (every net's name and one constraint's text) beside the same walk in C++, target Python / C++ ≤ 5:"
+  echo
+  if [ -n "$python_rows" ]; then
+    echo "| components | C++ ms | Python ms | Python / C++ | met |"
+    echo "|--:|--:|--:|--:|:-:|"
+    printf '%s' "$python_rows"
+  else
+    echo "not available: $python_why"
+  fi
 } >"$out/RESULTS.md"
 [ "$update" = no ] || cp "$out/RESULTS.md" "$here/RESULTS.md"
 cat "$out/RESULTS.md"

@@ -1,0 +1,16 @@
+// The parts of the module, bound in module.cc.
+#ifndef VORN_PYTHON_BINDINGS_H
+#define VORN_PYTHON_BINDINGS_H
+
+#include "types.h"
+
+namespace vorn_py {
+
+// The Python types of ClosedError and BusyError, for errors raised outside pybind11.
+void SetErrorTypes(PyObject* closed, PyObject* busy);
+void BindObjects(py::module_& m);
+void BindDesign(py::module_& m);
+
+}  // namespace vorn_py
+
+#endif

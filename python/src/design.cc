@@ -1,0 +1,231 @@
+// The design object: opening, the snapshots, the selection and the
+// design-level enumerations and lookups.
+#include <pybind11/stl.h>
+
+#include <filesystem>
+
+#include "bindings.h"
+
+namespace vorn_py {
+
+namespace {
+
+[[noreturn]] void Raise(PyObject* type, const std::string& message) {
+  PyErr_SetString(type, message.c_str());
+  throw py::error_already_set();
+}
+
+struct Snapshot {
+  Handle<iVORN_SnapShot> handle;
+  std::string name;
+};
+
+struct Design {
+  std::shared_ptr<Session> s;
+
+  // A design-level enumeration, made again the same way for borrowed elements.
+  template <class E>
+  py::object Enumeration(iVORN_Iterator* (iGetVORNDataAPI::*open)()) {
+    auto session = s;
+    iGetVORNDataAPI* api = s->Api();
+    iVORN_Iterator* it = Unlocked(*s, [&] { return (api->*open)(); });
+    return Iterate<E>(s, it, [session, open] { return (session->Api()->*open)(); });
+  }
+};
+
+// A design-level enumeration as a property.
+template <class E>
+auto Listing(iVORN_Iterator* (iGetVORNDataAPI::*open)()) {
+  return [open](Design& d) { return d.Enumeration<E>(open); };
+}
+
+// A design-level lookup by one text argument.
+template <class U>
+auto Lookup(U* (iGetVORNDataAPI::*find)(const char*), const char* what) {
+  return [find, what](Design& d, py::handle arg) {
+    const Arg text = KeyArg(arg.ptr(), what);
+    return Wrap(d.s, (d.s->Api()->*find)(text));
+  };
+}
+
+py::object NewSnapshot(const std::shared_ptr<Session>& s, iVORN_SnapShot* p) {
+  if (p == nullptr) return py::none();
+  Snapshot snap;
+  snap.handle.lease = Own(s, p);
+  snap.handle.p = p;
+  snap.name = p->GetName();
+  return py::cast(std::move(snap));
+}
+
+Design Open(py::object path) {
+  // As the file system names it: str (with surrogates for undecodable bytes), bytes or os.PathLike.
+  py::object encoded = py::module_::import("os").attr("fsencode")(path);
+  const std::string p(PyBytes_AS_STRING(encoded.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(encoded.ptr())));
+  if (p.empty()) throw py::value_error("open() needs a design path");
+  if (p.find('\0') != std::string::npos) throw py::value_error("path contains a NUL character");
+  std::error_code ignored;
+  if (!std::filesystem::exists(p, ignored)) Raise(PyExc_FileNotFoundError, "no such design: " + p);
+  GetVORNDataAPI_via_Halvex_t entry;
+  try {
+    entry = Entry();
+  } catch (const py::import_error& e) {
+    Raise(PyExc_OSError, e.what());
+  }
+  iGetVORNDataAPI* api = entry();
+  if (api == nullptr) throw std::bad_alloc();
+  bool opened;
+  {
+    py::gil_scoped_release release;
+    opened = api->OpenDesign(p.c_str());
+  }
+  auto s = std::make_shared<Session>(api, p);  // closes the API object in every case
+  if (!opened) Raise(PyExc_OSError, "cannot open the design " + p + " (vorn dump prints the database's reason)");
+  return Design{s};
+}
+
+}  // namespace
+
+void BindDesign(py::module_& m) {
+  py::class_<Snapshot>(m, "Snapshot", "A named state of the design.")
+      .def_property_readonly(
+          "name", [](const Snapshot& s) { return Str(s.name); }, "The snapshot's name.")
+      .def_property_readonly(
+          "blocks",
+          [](Snapshot& snap) {
+            iVORN_Iterator* it = snap.handle.get()->GetIterTopBlocks();
+            py::list names;
+            if (auto* block = it != nullptr ? dynamic_cast<iVORN_TopBlock*>(it) : nullptr) {
+              for (bool valid = it->IsValid(); valid; valid = it->Next()) names.append(Str(block->GetName()));
+              block->Release();
+            }
+            return names;
+          },
+          "The names of the top-level blocks, in order.")
+      .def_property_readonly(
+          "configs",
+          [](Snapshot& snap) {
+            snap.handle.get();
+            py::list names;
+            for (const std::string& n : ConfigNames(*snap.handle.session(), snap.name)) names.append(Str(n));
+            return names;
+          },
+          "The names of the snapshot's configurations, in order (read from the database once per design).")
+      .def_property_readonly(
+          "timestamp", [](Snapshot& snap) { return snap.handle.get()->GetTimeStamp(); },
+          "The current time in seconds since 1970-01-01 UTC, as the library gives it.")
+      .def(
+          "__repr__", [](const Snapshot& s) { return py::str("<vorn.Snapshot {!r}>").format(Str(s.name)); },
+          "The snapshot's name.");
+
+  py::class_<Design>(m, "Design", "An open design; use it as a context manager or call close().")
+      .def_property_readonly(
+          "path", [](const Design& d) { return py::module_::import("os").attr("fsdecode")(py::bytes(d.s->path)); },
+          "The path it was opened from.")
+      .def_property_readonly(
+          "closed", [](const Design& d) { return d.s->closed(); }, "True once closed.")
+      .def(
+          "close",
+          [](Design& d) {
+            d.s->CheckIdle();
+            d.s->Close();
+          },
+          "close() -> None\n\nReleases every object still held and closes the design; later uses raise ClosedError. "
+          "Closing twice does nothing.")
+      .def(
+          "__enter__", [](py::object self) { return self; }, "The design itself.")
+      .def(
+          "__exit__",
+          [](Design& d, py::args) {
+            d.s->CheckIdle();
+            d.s->Close();
+            return false;
+          },
+          "Closes the design.")
+      .def_property_readonly(
+          "snapshots",
+          [](Design& d) -> py::object {
+            // By name: the library's snapshot iterator is refilled by every listing.
+            iGetVORNDataAPI* api = d.s->Api();
+            iVORN_Iterator* it = api->GetIterSnapShots();
+            auto* snap = it != nullptr ? dynamic_cast<iVORN_SnapShot*>(it) : nullptr;
+            if (snap == nullptr) return py::none();
+            std::vector<std::string> names;
+            for (bool valid = it->IsValid(); valid; valid = it->Next()) names.push_back(snap->GetName());
+            snap->Release();
+            py::list out;
+            for (const std::string& n : names) {
+              py::object s = NewSnapshot(d.s, api->GetSnapShotByName(n.c_str()));
+              if (!s.is_none()) out.append(s);
+            }
+            return out;
+          },
+          "The design's snapshots, in order, as a list.")
+      .def(
+          "snapshot",
+          [](Design& d, py::handle name) {
+            return NewSnapshot(d.s, d.s->Api()->GetSnapShotByName(KeyArg(name.ptr(), "name")));
+          },
+          py::arg("name"), "snapshot(name) -> Snapshot | None\n\nThe snapshot of exactly that name, or None.")
+      .def(
+          "select",
+          [](Design& d, py::handle snapshot, py::handle config) {
+            const Arg sn = KeyArg(snapshot.ptr(), "snapshot");
+            const Arg cn = KeyArg(config.ptr(), "config");
+            iGetVORNDataAPI* api = d.s->Api();
+            const bool ok = Unlocked(*d.s, [&] { return api->SetActiveConfig(sn, cn); });
+            ++d.s->generation;
+            return ok;
+          },
+          py::arg("snapshot"), py::arg("config"),
+          "select(snapshot, config) -> bool\n\nSelects the snapshot and configuration every design-level query reads; "
+          "False when either is not there (the queries then give None).")
+      .def_property_readonly("components", Listing<iVORN_Component>(&iGetVORNDataAPI::GetIterComponents),
+                             "Iterator over the components of the selection, or None before select().")
+      .def_property_readonly("enets", Listing<iVORN_ENet>(&iGetVORNDataAPI::GetIterENets),
+                             "Iterator over the electrical nets of the selection, or None before select().")
+      .def_property_readonly("pnets", Listing<iVORN_PNet>(&iGetVORNDataAPI::GetIterPNets),
+                             "Iterator over the physical nets of the selection, or None before select().")
+      .def_property_readonly("dif_pairs", Listing<iVORN_DifPair>(&iGetVORNDataAPI::GetIterDifPairs),
+                             "Iterator over the differential pairs of the selection, or None before select().")
+      .def_property_readonly("layers", Listing<iVORN_Layer>(&iGetVORNDataAPI::GetIterLayers),
+                             "Iterator over the stackup's layers, or None before select().")
+      .def_property_readonly("classes", Listing<iVORN_ConstraintClass>(&iGetVORNDataAPI::GetIterConstraintClasses),
+                             "Iterator over the top-level constraint classes, or None before select().")
+      .def_property_readonly("noise_rules", Listing<iVORN_NoiseRule>(&iGetVORNDataAPI::GetIterNoiseRules),
+                             "Iterator over the noise rules, or None before select().")
+      .def_property_readonly("const_vars", Listing<CHalvex_ConstVariable>(&iGetVORNDataAPI::GetIterConstVariables),
+                             "Iterator over the constant variables, or None before select().")
+      .def("find_enet", Lookup(&iGetVORNDataAPI::FindENet, "name"), py::arg("name"),
+           "find_enet(name) -> ENet | None\n\nThe electrical net of exactly that name, or None.")
+      .def("find_layer", Lookup(&iGetVORNDataAPI::FindLayer, "name"), py::arg("name"),
+           "find_layer(name) -> Layer | None\n\nThe layer of exactly that name, or None.")
+      .def("rule", Lookup(&iGetVORNDataAPI::FindNetClassRule, "path"), py::arg("path"),
+           "rule(path) -> NetClassRule | None\n\nThe master scheme's net class rule found by a "
+           "'/'-separated path, or None.")
+      .def("constraint", Lookup(&iGetVORNDataAPI::GetDesignConstraint, "key"), py::arg("key"),
+           "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
+      .def(
+          "__repr__",
+          [](const Design& d) {
+            return py::str("<vorn.Design {!r}{}>").format(Str(d.s->path), d.s->closed() ? " closed" : "");
+          },
+          "The path and state.");
+
+  m.def("open", &Open, py::arg("path"),
+        "open(path) -> Design\n\nOpens a design: a database directory, database file, description file or project "
+        "file (.prj). Raises FileNotFoundError when the path does not exist and OSError when the library cannot "
+        "load or cannot open it.");
+  m.def(
+      "library_path",
+      [] {
+        try {
+          return LibraryPath();
+        } catch (const py::import_error& e) {
+          Raise(PyExc_OSError, e.what());
+        }
+      },
+      "library_path() -> str\n\nThe path the vorn library is loaded from (VORN_LIBRARY, else beside this module, "
+      "else the loader's search path); loads it. Raises OSError when it cannot be loaded.");
+}
+
+}  // namespace vorn_py

@@ -1,0 +1,187 @@
+#include "session.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "halvex/halvex.h"
+
+namespace vorn_py {
+
+Lease::Lease(std::shared_ptr<Session> session, void* object, Release release)
+    : session_(std::move(session)), object_(object), release_(release) {
+  if (object_ == nullptr) return;
+  next_ = session_->first_;
+  if (next_ != nullptr) next_->prev_ = this;
+  session_->first_ = this;
+}
+
+Lease::~Lease() { Drop(); }
+
+void Lease::Drop() {
+  if (object_ == nullptr) return;
+  void* object = object_;
+  object_ = nullptr;
+  if (prev_ != nullptr)
+    prev_->next_ = next_;
+  else
+    session_->first_ = next_;
+  if (next_ != nullptr) next_->prev_ = prev_;
+  prev_ = next_ = nullptr;
+  if (session_->busy)
+    session_->pending.emplace_back(object, release_);
+  else
+    release_(object);
+}
+
+void Session::FlushPending() {
+  while (!pending.empty()) {
+    auto [object, release] = pending.back();
+    pending.pop_back();
+    release(object);
+  }
+}
+
+void Session::Close() {
+  if (api == nullptr) return;
+  // Inner iterators before the objects they came from: newest first.
+  while (first_ != nullptr) first_->Drop();
+  FlushPending();
+  iGetVORNDataAPI* closing = api;
+  api = nullptr;
+  closing->CloseDesign();
+}
+
+void Session::CheckIdle() const {
+  if (busy) throw BusyError("the design is in use by another thread; use one design object per thread");
+}
+
+iGetVORNDataAPI* Session::Api() const {
+  if (api == nullptr) throw ClosedError("the design is closed");
+  CheckIdle();
+  return api;
+}
+
+namespace {
+
+std::string ModuleDir() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ModuleDir), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string file = info.dli_fname;
+  const auto slash = file.rfind('/');
+  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+bool IsFile(const std::string& path) { return std::ifstream(path).good(); }
+
+struct Loaded {
+  std::string path;
+  GetVORNDataAPI_via_Halvex_t entry = nullptr;
+};
+
+Loaded Load() {
+  static const char* kName = "libvorn_halvex.so";
+  std::string path;
+  const char* env = std::getenv("VORN_LIBRARY");
+  if (env != nullptr && *env != '\0') {
+    path = env;
+  } else {
+    const std::string dir = ModuleDir();
+    for (const std::string& candidate : {dir + "/" + kName, dir + "/" VORN_PYTHON_LIBDIR "/" + kName})
+      if (path.empty() && IsFile(candidate)) path = candidate;
+    if (path.empty()) path = kName;  // the loader's search path
+  }
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    const char* why = dlerror();
+    throw py::import_error("cannot load the vorn library " + path + ": " + (why != nullptr ? why : "unknown error") +
+                           " (set VORN_LIBRARY to its path)");
+  }
+  auto entry = reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(dlsym(lib, "GetVORNDataAPI_via_Halvex"));
+  if (entry == nullptr) throw py::import_error(path + " has no GetVORNDataAPI_via_Halvex");
+  return {path, entry};
+}
+
+const Loaded& Library() {
+  static const Loaded loaded = Load();  // a failure is retried at the next call
+  return loaded;
+}
+
+// The database directory a project file names: key HalvexDir of section
+// Halvex, relative to the project's directory; empty when there is none.
+std::string ProjectDatabase(const std::string& project) {
+  std::ifstream in(project);
+  std::string line, value;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> words;
+    for (size_t i = 0; i < line.size();) {
+      const size_t start = line.find_first_not_of(' ', i);
+      if (start == std::string::npos) break;
+      const size_t end = std::min(line.find(' ', start), line.size());
+      words.push_back(line.substr(start, end - start));
+      i = end;
+    }
+    if (words.empty()) continue;
+    if (!inSection) {
+      inSection = words[0] == "SECTION" && words.size() >= 2 && words[1] == "Halvex";
+    } else if (words[0] == "ENDSECTION") {
+      break;
+    } else if (words[0] == "KEY" && words.size() >= 3 && words[1] == "HalvexDir") {
+      value = words[2];
+      if (!value.empty() && value[0] == '"') value.erase(0, 1);
+      value = value.substr(0, value.find('"'));
+    }
+  }
+  if (value.empty()) return {};
+  for (char& c : value)
+    if (c == '\\') c = '/';
+  const auto slash = project.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : project.substr(0, slash + 1);
+  if (value[0] == '.')
+    value = dir + value.substr(std::min(value.find_first_not_of("./"), value.size()));
+  else if (value[0] != '/')
+    value = dir + value;
+  return value.empty() ? std::string(".") : value;
+}
+
+}  // namespace
+
+GetVORNDataAPI_via_Halvex_t Entry() { return Library().entry; }
+std::string LibraryPath() { return Library().path; }
+
+const std::vector<std::string>& ConfigNames(Session& s, const std::string& snapshot) {
+  static const std::vector<std::string> none;
+  if (!s.configsRead) {
+    std::string db = s.path;
+    if (db.size() >= 4 && db.compare(db.size() - 4, 4, ".prj") == 0) db = ProjectDatabase(db);
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    Unlocked(s, [&] {
+      Halvex::HalvexPI reader;
+      Halvex::ProjectData request;
+      request.DatabasePath = db.c_str();
+      request.ClientName = "vorn-python";
+      if (db.empty() || !reader.OpenHalvex(request)) return;
+      Halvex::ListT<Halvex::SnapshotInfo> snapshots;
+      if (!reader.GetListSnapshots(snapshots)) return;
+      for (const auto& info : snapshots.Items()) {
+        Halvex::ContainerT<Halvex::ISnapshot> handle;
+        Halvex::ListT<Halvex::ConfigInfo> list;
+        std::vector<std::string> names;
+        if (reader.GetSnapshotByName(handle, info.Name) && handle->GetListConfigs(list))
+          for (const auto& c : list.Items()) names.push_back(c.Name.str());
+        found.emplace_back(info.Name.str(), std::move(names));
+      }
+      reader.CloseHalvex();
+    });
+    s.configs = std::move(found);
+    s.configsRead = true;
+  }
+  for (const auto& [name, names] : s.configs)
+    if (name == snapshot) return names;
+  return none;
+}
+
+}  // namespace vorn_py

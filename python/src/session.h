@@ -1,0 +1,118 @@
+// One open design and everything handed out of it. The library requires every
+// object to be released before CloseDesign, while Python frees objects in any
+// order (or never): each object the module holds is a Lease registered with
+// its session, so closing releases whatever is still alive first, and a
+// wrapper whose lease is gone raises ClosedError instead of touching freed
+// memory.
+#ifndef VORN_PYTHON_SESSION_H
+#define VORN_PYTHON_SESSION_H
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vorn/vorn.h"
+
+namespace vorn_py {
+
+namespace py = pybind11;
+
+// Raised on any use of an object whose design is closed (vorn.ClosedError).
+struct ClosedError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raised when a second thread calls into a design another thread is inside.
+struct BusyError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Session;
+
+// Ownership of one library object: released once, by its owner or by close.
+class Lease {
+ public:
+  using Release = void (*)(void*);
+  Lease(std::shared_ptr<Session> session, void* object, Release release);
+  ~Lease();
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  bool alive() const { return object_ != nullptr; }
+  Session& session() const { return *session_; }
+  const std::shared_ptr<Session>& session_ptr() const { return session_; }
+  // Releases the object now (idempotent).
+  void Drop();
+
+ private:
+  friend struct Session;
+  std::shared_ptr<Session> session_;
+  void* object_;
+  Release release_;
+  Lease* prev_ = nullptr;
+  Lease* next_ = nullptr;
+};
+
+template <class T>
+std::shared_ptr<Lease> Own(const std::shared_ptr<Session>& session, T* object) {
+  return std::make_shared<Lease>(session, object, [](void* p) { static_cast<T*>(p)->Release(); });
+}
+
+struct Session {
+  Session(iGetVORNDataAPI* api, std::string path) : api(api), path(std::move(path)) {}
+  ~Session() { Close(); }
+
+  // Releases every live object, then closes the design; later calls do nothing.
+  void Close();
+  bool closed() const { return api == nullptr; }
+  // The API object, or ClosedError; BusyError while another thread is inside.
+  iGetVORNDataAPI* Api() const;
+  void CheckIdle() const;
+
+  iGetVORNDataAPI* api;
+  std::string path;
+  // Set while a call runs with the GIL released; the GIL orders every other access.
+  bool busy = false;
+  unsigned generation = 0;  // counts selections
+  // Releases asked for while busy (a collection on another thread), done after.
+  std::vector<std::pair<void*, Lease::Release>> pending;
+  void FlushPending();
+  bool configsRead = false;
+  std::vector<std::pair<std::string, std::vector<std::string>>> configs;
+
+ private:
+  friend class Lease;
+  Lease* first_ = nullptr;  // the live leases, newest first
+};
+
+// Runs a long library call with the GIL released, marking the session busy so
+// that another thread's call on it is refused instead of racing.
+template <class F>
+auto Unlocked(Session& s, F&& f) -> decltype(f()) {
+  s.CheckIdle();
+  s.busy = true;
+  struct Reset {
+    Session& s;
+    ~Reset() {  // after the GIL is back
+      s.busy = false;
+      s.FlushPending();
+    }
+  } reset{s};
+  py::gil_scoped_release release;
+  return f();
+}
+
+// The library's export: from VORN_LIBRARY, else beside this module, else the
+// loader's path. Raises OSError when it cannot be loaded.
+GetVORNDataAPI_via_Halvex_t Entry();
+std::string LibraryPath();
+
+// Configuration names by snapshot, read from the database library (the host
+// interfaces do not list them); cached in the session.
+const std::vector<std::string>& ConfigNames(Session& s, const std::string& snapshot);
+
+}  // namespace vorn_py
+
+#endif
