@@ -8,6 +8,7 @@
 #include "access/wrapper.h"
 #include "electrical/constraint.h"
 #include "electrical/key_tables.h"
+#include "shared/message_sink.h"
 
 namespace vorn {
 
@@ -25,49 +26,33 @@ std::string PathExtension(const char* path) {
 
 }  // namespace vorn
 
-CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform) : m_platform(platform) {}
+CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform)
+    : m_platform(platform), m_constraintStorage(vorn::BlockPool::Create()) {}
 
 CGetVORNDataAPI_Halvex::~CGetVORNDataAPI_Halvex() {
-  for (void* block : m_constraintBlocks) ::operator delete(block);
+  if (m_constraintStorage != nullptr) m_constraintStorage->Orphan();
 }
 
 namespace {
-constexpr size_t kKeptConstraintBlocks = 16;
-// Sanitizer builds hand every block back, so that they see every object.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReuseBlocks = false;
-#else
-constexpr bool kReuseBlocks = true;
-#endif
+// OpenDesign answers only false: the host's log says why a project file
+// did not open.
+void LogProjectFailure(const char* path, const std::string& why) {
+  const std::string text = std::string("cannot open design ") + path + ": " + why;
+  vorn::ShowMessage("vorn_halvex", text.c_str(), vorn::MessageStyle::Log);
+}
 }  // namespace
-
-void* CGetVORNDataAPI_Halvex::TakeConstraintBlock(size_t size) {
-  if (kReuseBlocks && !m_constraintBlocks.empty()) {
-    void* block = m_constraintBlocks.back();
-    m_constraintBlocks.pop_back();
-    return block;
-  }
-  return ::operator new(size, std::nothrow);
-}
-
-void CGetVORNDataAPI_Halvex::KeepConstraintBlock(void* block) {
-  if (kReuseBlocks && m_constraintBlocks.size() < kKeptConstraintBlocks) {
-    try {
-      m_constraintBlocks.push_back(block);
-      return;
-    } catch (...) {  // no room to keep it: free it
-    }
-  }
-  ::operator delete(block);
-}
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   m_discretesState = DiscretesState::kUnread;
   if (path == nullptr) return false;
-  if (vorn::PathExtension(path) == ".prj") {
-    iCorvaneProjectFileHelper* project = CreateProjectFileHelper(path, false);
-    m_dbPath = project != nullptr ? project->GetDatabaseDir() : std::string();
-    if (project != nullptr) project->Release();
+  const bool project = vorn::PathExtension(path) == ".prj";
+  if (project) {
+    std::string why;
+    m_dbPath = vorn::ProjectDatabaseDir(path, why);
+    if (m_dbPath.empty()) {
+      LogProjectFailure(path, why);
+      return false;
+    }
   } else {
     m_dbPath = path;
   }
@@ -75,7 +60,9 @@ bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   m_request.Option = false;
   m_request.DatabasePath = m_dbPath.c_str();
   m_request.ClientName = vorn::MakeClientName(*m_platform, m_platform->UtcSeconds(), m_dbPath).c_str();
-  return static_cast<bool>(m_halvex.OpenHalvex(m_request));
+  if (m_halvex.OpenHalvex(m_request)) return true;
+  if (project) LogProjectFailure(path, m_halvex.LastError());
+  return false;
 }
 
 const vorn::DiscretePrefixes* CGetVORNDataAPI_Halvex::Discretes() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "access/block_pool.h"
 #include "halvex/halvex.h"
 #include "physical/discretes.h"
 #include "shared/platform.h"
@@ -52,11 +53,8 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   vorn::Platform& Platform() { return *m_platform; }
   // The design of the active configuration; false when there is none.
   bool GetDesign(Halvex::ContainerT<Halvex::IVornDesign>& design) const;
-  // Storage for constraint wrappers: a walk makes and releases one for every
-  // value it reads, so released blocks are kept for the next. Null when
-  // nothing can be allocated.
-  void* TakeConstraintBlock(size_t size);
-  void KeepConstraintBlock(void* block);
+  // Storage for constraint wrappers; null when none could be made.
+  vorn::BlockPool* ConstraintStorage() { return m_constraintStorage; }
   // The "DSN_DISCRETES" groups of the active configuration's design, parsed
   // at the first call after OpenDesign or SetActiveConfig (one API object
   // serves one thread: no lock); null when the design has none.
@@ -74,7 +72,7 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;
   Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
   vorn::Platform* m_platform;
-  std::vector<void*> m_constraintBlocks;
+  vorn::BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
   enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
   vorn::DiscretePrefixes m_discretes;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "halvex/halvex.h"
 #include "shared/message_sink.h"
 #include "shared/misc_file.h"
 #include "shared/platform.h"
@@ -12,6 +13,15 @@ namespace {
 
 // Caption of the loader's messages: the library's own name.
 constexpr const char* kLibraryTitle = "vorn_halvex";
+// Where a project file names the database directory.
+constexpr const char* kSection = "Halvex";
+constexpr const char* kKey = "HalvexDir";
+
+// The loader's boxes: an OK button, owned by the host's main window.
+void ShowLoaderMessage(const std::string& text) {
+  vorn::ShowMessage(vorn::MessageRequest{kLibraryTitle, text.c_str(), vorn::MessageStyle::Error,
+                                         vorn::MessageOwner::MainWindow, nullptr, false, /*withIcon=*/false});
+}
 
 // The path library, once loaded, and its factory stay for the process.
 struct PathLibraryState {
@@ -82,44 +92,43 @@ class CProjectFileHelper final : public iCorvaneProjectFileHelper {
     return WithBackslash(buffer.data());
   }
 
-  // Lines are read whole, however long.
   std::string GetKeyValue(const char* section, const char* key) override {
-    if (section == nullptr || key == nullptr) return {};
-    std::ifstream in(Os().NativePath(m_path.c_str()));
-    if (!in) return {};
-    const std::string projectDir = GetProjectDir();
-    std::string result;
-    bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (inSection && line == "ENDSECTION") break;  // only the first section of the name counts
-      const std::vector<std::string> t = Tokens(line);
-      if (t.empty()) continue;
-      if (!inSection) {
-        inSection = t[0] == "SECTION" && t.size() >= 2 && t[1] == section;
-      } else if (t[0] == "KEY" && t.size() == 3 && !t[2].empty() && t[1] == key) {
-        const std::string& value = t[2];
-        if (value[0] == '.') {
-          const size_t rest = value.find_first_not_of("./\\");
-          result = projectDir + (rest == std::string::npos ? std::string() : value.substr(rest));
-        } else {
-          result = value;
-        }
-        result = WithBackslash(result);
-      }
-    }
-    return result;
+    std::string value;
+    if (FindValue(section, key, value) != Lookup::Found) return {};
+    return WithBackslash(value[0] == '.' ? FromProjectFolder(value) : value);
   }
 
+  // The folder goes in front of a relative value once: a "."-led value is
+  // taken from it by GetKeyValue's rule, any other relative value is put
+  // after it.
   std::string GetDatabaseDir() override {
-    std::string dir = GetKeyValue("Halvex", "HalvexDir");
-    if (dir.empty()) return dir;
-    const bool absolute = (dir.size() > 1 && dir[1] == ':') || dir[0] == '\\' || dir[0] == '/';
-    if (!absolute) {
-      const size_t separator = m_path.find_last_of("\\/");
-      dir = (separator == std::string::npos ? std::string() : m_path.substr(0, separator + 1)) + dir;
+    std::string why;
+    return DatabaseDir(why);
+  }
+
+  // GetDatabaseDir, with why the file names none when it is empty.
+  std::string DatabaseDir(std::string& why) {
+    std::string value;
+    switch (FindValue(kSection, kKey, value)) {
+      case Lookup::NoFile:
+        why = "cannot read the project file";
+        return {};
+      case Lookup::NoSection:
+        why = std::string("no section \"") + kSection + "\"";
+        return {};
+      case Lookup::NoKey:
+        why = std::string("no key \"") + kKey + "\" in section \"" + kSection + "\"";
+        return {};
+      case Lookup::Found:
+        break;
     }
-    return WithBackslash(dir);
+    const bool absolute = (value.size() > 1 && value[1] == ':') || value[0] == '\\' || value[0] == '/';
+    if (value[0] == '.') {
+      value = FromProjectFolder(value);
+    } else if (!absolute) {
+      value = ProjectFolder(false) + value;
+    }
+    return WithBackslash(value);
   }
 
   std::string GetHighSpeedPathKind9() override { return PathOfKind(9); }
@@ -144,6 +153,53 @@ class CProjectFileHelper final : public iCorvaneProjectFileHelper {
     return path;
   }
 
+  enum class Lookup { NoFile, NoSection, NoKey, Found };
+
+  // The last value of key in the first section of that name, as written.
+  // Lines are read whole, however long.
+  Lookup FindValue(const char* section, const char* key, std::string& value) {
+    if (section == nullptr || key == nullptr) return Lookup::NoKey;
+    std::ifstream in(Os().NativePath(m_path.c_str()));
+    if (!in) return Lookup::NoFile;
+    Lookup found = Lookup::NoSection;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (inSection && line == "ENDSECTION") break;  // only the first section of the name counts
+      const std::vector<std::string> t = Tokens(line);
+      if (t.empty()) continue;
+      if (!inSection) {
+        inSection = t[0] == "SECTION" && t.size() >= 2 && t[1] == section;
+        if (inSection) found = Lookup::NoKey;
+      } else if (t[0] == "KEY" && t.size() == 3 && !t[2].empty() && t[1] == key) {
+        value = t[2];
+        found = Lookup::Found;
+      }
+    }
+    return found;
+  }
+
+  // The project file's folder: its path up to and including the last
+  // separator (a drive's "X:" for "X:board.prj"). With none, a bare name in
+  // the working directory: "" with emptyIsHere false, ".\" otherwise.
+  std::string ProjectFolder(bool emptyIsHere) const {
+    const size_t separator = m_path.find_last_of("\\/");
+    if (separator != std::string::npos) return m_path.substr(0, separator + 1);
+    if (m_path.size() > 1 && m_path[1] == ':') return m_path.substr(0, 2);
+    return emptyIsHere ? ".\\" : "";
+  }
+
+  // A "."-led value: its leading '.', '/' and '\' go, and the rest is put
+  // after the project directory. GetProjectDir is that directory unless the
+  // path has no separator past its first character: it would make "board\"
+  // of a bare "board.prj", and "/board\" of "/board.prj".
+  std::string FromProjectFolder(const std::string& value) {
+    const size_t rest = value.find_first_not_of("./\\");
+    const size_t separator = m_path.find_last_of("\\/");
+    const std::string folder = separator != std::string::npos && separator > 0 ? GetProjectDir() : ProjectFolder(true);
+    return folder + (rest == std::string::npos ? std::string() : value.substr(rest));
+  }
+
   iHighSpeedPathSet* m_pathSet = nullptr;
   std::string m_path;
 };
@@ -164,6 +220,37 @@ iCorvaneProjectFileHelper* CreateProjectFileHelper(const char* path, bool usePat
 
 namespace vorn {
 
+std::string ProjectDatabaseDir(const char* path, std::string& why) {
+  auto* helper = new (std::nothrow) CProjectFileHelper(path);
+  if (helper == nullptr) {
+    why = "out of memory";
+    return {};
+  }
+  std::string dir = helper->DatabaseDir(why);
+  helper->Release();
+  Platform::FileAttributes attributes;
+  if (!dir.empty() && !(Os().ReadFileAttributes(dir.c_str(), attributes) && attributes.directory)) {
+    why = "the directory it names, " + dir + ", is not there";
+    dir.clear();
+  }
+  return dir;
+}
+
+std::string WhyProjectDoesNotOpen(const char* path) {
+  std::string why;
+  const std::string dir = ProjectDatabaseDir(path, why);
+  if (dir.empty()) return why;
+  Halvex::HalvexPI db;
+  Halvex::ProjectData request;
+  request.DatabasePath = dir.c_str();
+  request.ClientName = "vorn";
+  if (db.OpenHalvex(request)) {
+    db.CloseHalvex();
+    return {};
+  }
+  return db.LastError().empty() ? dir + ": cannot be opened" : db.LastError();
+}
+
 void* LoadDependentLibrary(const char* name, bool plainName) {
   g_pathLibrary.fileName = std::string(name != nullptr ? name : "") + (plainName ? "" : "70") + ".dll";
   void* library = Os().OpenLibrary(g_pathLibrary.fileName.c_str());
@@ -180,7 +267,7 @@ void* LoadDependentLibrary(const char* name, bool plainName) {
   const std::string text = "Cannot load the library " + g_pathLibrary.fileName + ". " +
                            "\nCheck library dependencies and environment path" + "\n\nCurrent directory:\n" + here +
                            "\n\nEnvironment path:\n" + path;
-  ShowMessage(kLibraryTitle, text.c_str(), MessageStyle::Error);
+  ShowLoaderMessage(text);
   return nullptr;
 }
 
@@ -196,7 +283,7 @@ iHighSpeedPathsFactory* LoadHighSpeedPathsFactory() {
   if (entry == nullptr) {
     const std::string text = "CHsCommonComponents::FuncMissed: Can't find ProcAddress = '" + g_pathLibrary.entryName +
                              "' in library '" + g_pathLibrary.fileName + "'";
-    ShowMessage(kLibraryTitle, text.c_str(), MessageStyle::Error);
+    ShowLoaderMessage(text);
     return nullptr;
   }
   g_pathLibrary.factory = entry();

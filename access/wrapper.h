@@ -134,12 +134,14 @@ iVORN_Iterator* Enumerate(Api* api, const Halvex::ContainerT<Db>& object, Op op,
 
 // Runs an iterator up to the first element whose name is exactly name and
 // hands out its element face; releases the iterator and gives null when no
-// element matches.
+// element matches. With stopAtInvalid the walk also ends at the first element
+// that is not valid itself.
 template <class It>
-typename It::Interface* FindByName(iVORN_Iterator* face, const char* name) {
+typename It::Interface* FindByName(iVORN_Iterator* face, const char* name, bool stopAtInvalid = false) {
   auto* it = dynamic_cast<It*>(face);
   if (it == nullptr) return nullptr;
   while (it->IsValid()) {
+    if (stopAtInvalid && !it->Position()->IsValid()) break;
     if (it->GetName() == name) return it;
     it->Next();
   }

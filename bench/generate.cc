@@ -4,7 +4,11 @@
 // constraint-class tree, a rule tree with layer rules on a 12-layer stackup,
 // and constraints on every object. The same size and seed give the same file.
 //
-//   vorn_generate --components N --output FILE [--seed S]
+//   vorn_generate --components N --output FILE [--seed S] [--vary PERCENT]
+//
+// --vary changes about PERCENT % of the constraint values (a number by a
+// tenth, a text by a suffix) and nothing else, so that the design with and
+// without it differ in values only: the diff benchmark's pair.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +27,8 @@ using namespace Halvex::detail;
 
 class Generator {
  public:
-  Generator(size_t components, uint64_t seed) : components_(components), rng_(seed) {}
+  Generator(size_t components, uint64_t seed, double varyPercent)
+      : components_(components), rng_(seed), varyRng_(seed + 1), vary_(varyPercent / 100.0) {}
 
   void Fill(Model& model) {
     auto snap = std::make_unique<SnapshotRec>();
@@ -54,10 +59,13 @@ class Generator {
       ConstraintRec& c = rec.constraints.emplace_back();
       c.SetKey(keys[k].name);
       c.index = static_cast<uint32_t>(k + 1);
+      // The variation draws from its own generator, so the design's
+      // shape and every other value stay as they are without it.
+      const bool vary = vary_ > 0 && std::uniform_real_distribution<double>(0, 1)(varyRng_) < vary_;
       switch (keys[k].code) {
-        case 1: c.SetInt(static_cast<int32_t>(Uniform(0, 12))); break;
-        case 2: c.SetDouble(static_cast<double>(Uniform(50, 5000)) * 1e-6); break;
-        default: c.SetText(Text(keys[k].name)); break;
+        case 1: c.SetInt(static_cast<int32_t>(Uniform(0, 12)) + (vary ? 1 : 0)); break;
+        case 2: c.SetDouble(static_cast<double>(Uniform(50, 5000)) * 1e-6 * (vary ? 1.1 : 1.0)); break;
+        default: c.SetText(Text(keys[k].name) + (vary ? "_v" : "")); break;
       }
       c.code = static_cast<uint8_t>(keys[k].code);
     }
@@ -295,12 +303,14 @@ class Generator {
 
   size_t components_;
   std::mt19937_64 rng_;
+  std::mt19937_64 varyRng_;
+  double vary_;
   ConfigRec* cfg_ = nullptr;
   std::vector<const ClassRec*> leaves_;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: vorn_generate --components N --output FILE [--seed S]\n");
+  std::fprintf(stderr, "usage: vorn_generate --components N --output FILE [--seed S] [--vary PERCENT]\n");
   return 2;
 }
 
@@ -309,6 +319,7 @@ int Usage() {
 int main(int argc, char** argv) {
   size_t components = 0;
   uint64_t seed = 1;
+  double vary = 0;
   std::string output;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
@@ -318,12 +329,14 @@ int main(int argc, char** argv) {
       output = argv[i + 1];
     else if (arg == "--seed")
       seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (arg == "--vary")
+      vary = std::strtod(argv[i + 1], nullptr);
     else
       return Usage();
   }
-  if (argc % 2 != 1 || components == 0 || output.empty()) return Usage();
+  if (argc % 2 != 1 || components == 0 || output.empty() || !(vary >= 0 && vary <= 100)) return Usage();
   Model model;
-  Generator(components, seed).Fill(model);
+  Generator(components, seed, vary).Fill(model);
   std::string error;
   if (!WriteDatabase(model, output, error)) {
     std::fprintf(stderr, "vorn_generate: %s\n", error.c_str());

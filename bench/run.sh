@@ -76,6 +76,26 @@ for n in $sizes; do
 done
 echo "[$list]" >"$out/sizes.json"
 
+# --- The command: vorn diff against a copy with 1% of its values changed ---------
+n=${sizes##* }
+design=$work/design_$n.db
+varied=$work/design_${n}_vary1.db
+if [ ! -f "$varied" ]; then
+  echo "generating $n components, 1% of the values changed" >&2
+  "$bin/vorn_generate" --components "$n" --vary 1 --output "$varied.part" >&2
+  mv "$varied.part" "$varied"
+fi
+echo "timing vorn dump and vorn diff on $n components" >&2
+t0=$(date +%s%N)
+"$bin/vorn" dump "$design" --quiet >/dev/null
+t1=$(date +%s%N)
+rc=0
+"$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
+t2=$(date +%s%N)
+printf '{"components":%s,"dump_ms":%s,"diff_ms":%s,"exit":%s,"summary":"%s"}\n' "$n" \
+  "$(echo "$t0 $t1" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" "$(echo "$t1 $t2" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" \
+  "$rc" "$(tail -n 1 "$out/diff_$n.txt")" >"$out/diff.json"
+
 # --- The KiCad peer, where its Python module and the importer are there ----------
 board=/usr/share/kicad/demos/video/video.kicad_pcb
 ms() { echo "$1 $2" | awk '{ printf "%.3f", ($2 - $1) / 1e6 }'; }

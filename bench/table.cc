@@ -190,6 +190,15 @@ int Table(const std::string& dir) {
     const double find = ratio((std::string("find/") + way).c_str(), "find/floor");
     row(w + ": FindENet, every net / floor ≤ 1.5", find, find <= 1.5);
   }
+  // vorn diff of the design against a copy with 1% of its values changed.
+  const Json diff = ReadJson(dir + "/diff.json");
+  if (diff.is_object() && diff.value("dump_ms", 0.0) > 0) {
+    const double r = diff.value("diff_ms", 0.0) / diff.value("dump_ms", 0.0);
+    row("vorn diff (1% of values changed) / vorn dump of one side ≤ 3", r, r <= 3 && diff.value("exit", -1) == 1);
+    std::printf("\nvorn on %ld components: dump %s ms, diff %s ms (exit %d: %s).\n", diff.value("components", 0L),
+                Ms(diff.value("dump_ms", 0.0)).c_str(), Ms(diff.value("diff_ms", 0.0)).c_str(), diff.value("exit", -1),
+                diff.value("summary", std::string()).c_str());
+  }
 
   const Json kicad = ReadJson(dir + "/kicad.json");
   std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "

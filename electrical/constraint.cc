@@ -1,31 +1,34 @@
 #include "electrical/constraint.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 #include "access/api.h"
+#include "shared/decimal_text.h"
 
 namespace {
-// Each block starts with the API object that keeps it.
+// Each block starts with the pool that gave it (null: plain heap).
 constexpr size_t kHeader = alignof(std::max_align_t);
 }  // namespace
 
 void* CHalvex_Constraint::operator new(size_t size, vorn::Api* api) noexcept {
-  void* block = api != nullptr ? api->TakeConstraintBlock(size + kHeader) : ::operator new(size + kHeader, std::nothrow);
+  vorn::BlockPool* pool = api != nullptr ? api->ConstraintStorage() : nullptr;
+  void* block = pool != nullptr ? pool->Take(size + kHeader) : ::operator new(size + kHeader, std::nothrow);
   if (block == nullptr) return nullptr;
-  *static_cast<vorn::Api**>(block) = api;
+  *static_cast<vorn::BlockPool**>(block) = pool;
   return static_cast<char*>(block) + kHeader;
 }
 
 void CHalvex_Constraint::operator delete(void* object, vorn::Api*) noexcept { operator delete(object); }
 
+// The pool, not the API object: a constraint may be released after
+// CloseDesign, and the pool outlives the API object for it.
 void CHalvex_Constraint::operator delete(void* object) noexcept {
   if (object == nullptr) return;
   void* block = static_cast<char*>(object) - kHeader;
-  vorn::Api* api = *static_cast<vorn::Api**>(block);
-  if (api != nullptr) {
-    api->KeepConstraintBlock(block);
+  vorn::BlockPool* pool = *static_cast<vorn::BlockPool**>(block);
+  if (pool != nullptr) {
+    pool->Give(block);
   } else {
     ::operator delete(block);
   }
@@ -62,7 +65,8 @@ void CHalvex_Constraint::AppendValues(std::vector<double>& values) {
       break;
     case Halvex::CT_TEXT: {
       const std::string text = GetValueText();
-      if (!text.empty()) values.push_back(std::atof(text.c_str()));
+      // As atof would in the "C" locale: a host's decimal comma changes nothing.
+      if (!text.empty()) values.push_back(vorn::ReadDecimalPrefix(text.c_str()));
       break;
     }
     case Halvex::CT_INTEGER_LIST:

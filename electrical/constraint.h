@@ -13,7 +13,8 @@ class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Ha
  public:
   using Named::Named;
   // Made in storage the API object keeps for reuse (null when none can be
-  // had); released back to it.
+  // had); released back to that storage, which outlives the API object while
+  // constraints hold its blocks.
   static void* operator new(size_t size, vorn::Api* api) noexcept;
   static void operator delete(void* object, vorn::Api* api) noexcept;
   static void operator delete(void* object) noexcept;

@@ -126,6 +126,7 @@ int CHalvex_Component::GetPinCount() {
 }
 
 // As FindENet: the database's index for a name, the walk for the empty name.
+// Both stop at the first pin that is not valid, as GetPinCount does.
 iVORN_Pin* CHalvex_Component::FindPin(const char* name) {
   if (name == nullptr) return nullptr;
   if (*name != '\0') {
@@ -133,7 +134,7 @@ iVORN_Pin* CHalvex_Component::FindPin(const char* name) {
     if (m_handle->FindPin(it, vorn::ComponentPinKinds(), Halvex::String(name)))
       return vorn::ElementAt<CHalvex_Pin_it>(m_api, it);
   }
-  return vorn::FindByName<CHalvex_Pin_it>(GetIterPins(), name);
+  return vorn::FindByName<CHalvex_Pin_it>(GetIterPins(), name, true);
 }
 
 int CHalvex_Component::GetDiscreteType() {

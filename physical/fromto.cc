@@ -4,6 +4,7 @@
 #include "electrical/key_tables.h"
 #include "physical/pin.h"
 #include "physical/pnet.h"
+#include "shared/units.h"
 
 using Halvex::IVornFromTo;
 
@@ -24,7 +25,7 @@ iVORN_Layer* CHalvex_FromTo::GetLayer() {
 }
 
 double CHalvex_FromTo::GetTraceWidth() {
-  return vorn::TakeDouble(GetConstraint(vorn::key::FT_TRACE_WIDTH)).value_or(0.0) * 1e-9;
+  return vorn::MetresFromNanometres(vorn::TakeDouble(GetConstraint(vorn::key::FT_TRACE_WIDTH)).value_or(0.0));
 }
 
 double CHalvex_FromTo::GetImpedance() {

@@ -16,7 +16,7 @@ namespace vorn {
 namespace Misc_File {
 namespace {
 
-constexpr const char* kSource = "misc_file.cc";
+constexpr const char* kSource = "Misc_File";
 constexpr size_t kCopyChunk = 16384;
 constexpr const char* kViewerBlock = "Plox<->Quorlith File Mapping";
 constexpr size_t kViewerBlockSize = 265;  // 4-byte viewer id, then a 261-byte path
@@ -45,7 +45,49 @@ std::string Format(const char* format, const char* argument) {
   return text;
 }
 
-void Warn(const std::string& text) { ShowMessage("Error", text.c_str(), MessageStyle::Warning); }
+// The boxes of CopyFileChecked: owned by the caller's window.
+void Warn(void* ownerWindow, const std::string& text) {
+  ShowMessage(MessageRequest{"Error", text.c_str(), MessageStyle::Warning, MessageOwner::Given, ownerWindow});
+}
+
+// A path with its separators made one, "." components dropped and "x/.."
+// folded, for telling two names of one file apart when the file system
+// cannot; in lower case where names ignore case.
+std::string NormalisedPath(const char* path) {
+  std::vector<std::string> parts;
+  std::string part;
+  const std::string text = path;
+  const bool rooted = !text.empty() && IsSeparator(text[0]);
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsSeparator(text[i])) {
+      part += text[i];
+      continue;
+    }
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? "/" : "") + parts[i];
+  if (Os().NamesIgnoreCase())
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Whether destination names the source file itself: the same file by the
+// file system's identity, or, where either cannot be examined, the same path.
+bool IsSameFile(const char* destination, const char* source) {
+  Platform::FileIdentity a, b;
+  if (Os().ReadFileIdentity(destination, a) && Os().ReadFileIdentity(source, b)) return a == b;
+  return NormalisedPath(destination) == NormalisedPath(source);
+}
 
 uint32_t Saturate32(uint64_t value) { return value > 0xffffffffULL ? 0xffffffffU : static_cast<uint32_t>(value); }
 
@@ -93,45 +135,46 @@ std::vector<std::string> SplitArguments(const char* text) {
 
 }  // namespace
 
-bool CopyFileChecked(void* /*ownerWindow: the sink has no windows*/, const char* destination, const char* source) {
+bool CopyFileChecked(void* ownerWindow, const char* destination, const char* source) {
+  if (destination == nullptr || source == nullptr) return false;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk + 1]);
   if (!buffer) {
-    Warn("Not enough Memory.\nCannot copy file!");
+    Warn(ownerWindow, "Not enough Memory.\nCannot copy file!");
     return false;
   }
   File in(std::fopen(Os().NativePath(source).c_str(), "rb"));
   if (!in) {
-    Warn(Format("Unable to open source file: %s\nCannot copy file!", source));
+    Warn(ownerWindow, Format("Unable to open source file: %s\nCannot copy file!", source));
+    return false;
+  }
+  // Opening the destination empties it: a copy onto itself would lose the file.
+  if (IsSameFile(destination, source)) {
+    Warn(ownerWindow, Format("Source and destination are the same file: %s\nCannot copy file!", source));
     return false;
   }
   File out(std::fopen(Os().NativePath(destination).c_str(), "w+b"));
   if (!out) {
-    Warn(Format("Unable to create destination file: %s\nCannot copy file!", destination));
+    Warn(ownerWindow, Format("Unable to create destination file: %s\nCannot copy file!", destination));
     return false;
   }
+  const auto diskFull = [&] {
+    char directory[kMaxPath + 1];
+    Misc_String::CopyTextBounded(directory, destination, kMaxPath);
+    CutToDirectory(directory);
+    Warn(ownerWindow, Format("Not enough disk space!\npath= %s\nCannot copy file!", directory));
+    return false;
+  };
   for (;;) {
     const size_t n = std::fread(buffer.get(), 1, kCopyChunk, in.get());
-    if (n > 0 && std::fwrite(buffer.get(), 1, n, out.get()) != n) {
-      char directory[kMaxPath + 1];
-      Misc_String::CopyTextBounded(directory, destination, kMaxPath);
-      CutToDirectory(directory);
-      Warn(Format("Not enough disk space!\npath= %s\nCannot copy file!", directory));
-      return false;
-    }
+    if (n > 0 && std::fwrite(buffer.get(), 1, n, out.get()) != n) return diskFull();
     if (n < kCopyChunk) break;
   }
   // A read error is no end of file: the copy is incomplete.
   if (std::ferror(in.get())) {
-    Warn(Format("Unable to read source file: %s\nCannot copy file!", source));
+    Warn(ownerWindow, Format("Unable to read source file: %s\nCannot copy file!", source));
     return false;
   }
-  if (std::fflush(out.get()) != 0) {
-    char directory[kMaxPath + 1];
-    Misc_String::CopyTextBounded(directory, destination, kMaxPath);
-    CutToDirectory(directory);
-    Warn(Format("Not enough disk space!\npath= %s\nCannot copy file!", directory));
-    return false;
-  }
+  if (std::fflush(out.get()) != 0) return diskFull();
   return true;
 }
 
@@ -229,7 +272,10 @@ void CopyNameTail(const char* path, char* output, size_t count) {
     --pos;
     if (left == 0) break;
   }
-  // Dots do not count, so the tail can be longer than count: never more.
+  // Dots do not count, so the walk's text can be longer than count: then the
+  // copy starts later, so that what is written is still an end of the path.
+  const size_t length = std::strlen(path + pos);
+  if (length > count) pos += length - count;
   Misc_String::CopyTextBounded(output, path + pos, count);
 }
 
@@ -409,7 +455,9 @@ bool DisplaySimulationResult(const char* path, const char* arguments) {
   std::vector<std::string> argv{path};
   for (std::string& a : SplitArguments(arguments)) argv.push_back(std::move(a));
   if (Os().StartProgram(program, argv, directory)) return true;
-  ShowMessage("Display simulation result", GetLastErrorText().c_str(), MessageStyle::Error);
+  const std::string error = GetLastErrorText();
+  ShowMessage(MessageRequest{"Display simulation result", error.c_str(), MessageStyle::Error, MessageOwner::MainWindow,
+                             nullptr, /*taskModal=*/true});
   return false;
 }
 

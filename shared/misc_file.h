@@ -21,9 +21,11 @@ namespace Misc_File {
 constexpr size_t kMaxPath = 260;
 
 // Copies source over destination (created or truncated) in 16 KiB steps.
-// Every failure is shown in a warning box captioned "Error" and gives false;
-// a failed copy leaves the partly written destination. The owner window is
-// passed on to the message sink's caller unchanged (unused on POSIX).
+// Every failure is shown in a warning box captioned "Error", owned by
+// ownerWindow (a window handle, or null), and gives false; a failed copy
+// leaves the partly written destination. A destination that is the source
+// itself under any name (a hard or symbolic link, "./x", "d/../x") is
+// refused and left untouched. Null paths give false.
 bool CopyFileChecked(void* ownerWindow, const char* destination, const char* source);
 
 // True for an existing directory that is not offline.

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "shared/decimal_text.h"
 #include "shared/message_sink.h"
 #include "shared/platform.h"
 
@@ -117,66 +118,63 @@ void RemoveIf(char* text, Drop drop) {
 
 bool IsBlankOrControl(char c) { return static_cast<signed char>(c) < 33; }
 
-// The length of the decimal number (sign, digits, point, exponent) that text
-// begins with; 0 when it begins with none.
-size_t DecimalLength(const char* text, bool& anyNonZeroDigit) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  size_t digits = 0;
-  anyNonZeroDigit = false;
-  for (; IsDigitChar(*p); ++p, ++digits) anyNonZeroDigit |= *p != '0';
-  if (*p == '.') {
-    ++p;
-    for (; IsDigitChar(*p); ++p, ++digits) anyNonZeroDigit |= *p != '0';
-  }
-  if (digits == 0) return 0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (IsDigitChar(*q)) {
-      while (IsDigitChar(*q)) ++q;
-      p = q;
-    }
-  }
-  return static_cast<size_t>(p - text);
-}
-
-// The factor of the letter after a number.
-double LetterFactor(char c, bool noAtto, bool milliM, bool farad) {
+// The power of ten of the letter after a number.
+int LetterExponent(char c, bool noAtto, bool milliM, bool farad) {
   switch (c) {
     case 'T':
-      return 1e12;
+      return 12;
     case 'G':
-      return 1e9;
+      return 9;
     case 'M':
-      return milliM ? 1e-3 : 1e6;
+      return milliM ? -3 : 6;
     case 'X':
     case 'x':
-      return milliM ? 1e6 : 1.0;
+      return milliM ? 6 : 0;
     case 'K':
     case 'k':
-      return 1e3;
+      return 3;
     case 'm':
-      return 1e-3;
+      return -3;
     case 'U':
     case 'u':
-      return 1e-6;
+      return -6;
     case 'N':
     case 'n':
-      return 1e-9;
+      return -9;
     case 'P':
     case 'p':
-      return 1e-12;
+      return -12;
     case 'f':
-      return 1e-15;
+      return -15;
     case 'F':
-      return farad ? 1.0 : 1e-15;
+      return farad ? 0 : -15;
     case 'A':
     case 'a':
-      return noAtto ? 1.0 : 1e-18;
+      return noAtto ? 0 : -18;
     default:
-      return 1.0;
+      return 0;
   }
+}
+
+// The decimal text with its power of ten raised by exponent, read in one
+// rounding: "2.2" with -9 reads as "2.2e-9", so the value is the double nearest
+// the decimal number written, as a number with its own exponent would be.
+bool ReadScaled(const char* first, const char* last, int exponent, double& value) {
+  std::string text(first, last);
+  long long own = 0;
+  const size_t e = text.find_first_of("eE");
+  if (e != std::string::npos) {
+    const char* digits = text.c_str() + e + 1;
+    if (*digits == '+') ++digits;
+    const std::from_chars_result r = std::from_chars(digits, text.c_str() + text.size(), own);
+    if (r.ec != std::errc()) return false;
+    text.resize(e);
+  }
+  text += 'e';
+  text += std::to_string(own + exponent);
+  const std::from_chars_result read =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  return read.ec == std::errc() && read.ptr == text.data() + text.size();
 }
 
 int CharClass(char c) {
@@ -320,10 +318,15 @@ bool ParseValueWithUnit(const char* text, double& value, bool noAtto, bool milli
   double number = 0.0;
   const std::from_chars_result read = std::from_chars(first, start + length, number, std::chars_format::general);
   if (read.ec != std::errc() || read.ptr != start + length) return false;
-  if (std::isinf(number) || (number == 0.0 && nonZero)) return false;  // overflow or underflow
+  // Overflow, or underflow: to zero or below the normal range, as strtod
+  // reports a range error for both.
+  if (std::isinf(number) || (number == 0.0 && nonZero) || std::fpclassify(number) == FP_SUBNORMAL) return false;
 
-  const double scaled = number * LetterFactor(start[length], noAtto, milliM, farad);
-  if (std::isinf(scaled) || (scaled == 0.0 && number != 0.0)) return false;  // scaled out of range
+  const int exponent = LetterExponent(start[length], noAtto, milliM, farad);
+  double scaled = number;
+  if (exponent != 0 && !ReadScaled(first, start + length, exponent, scaled)) return false;
+  if (std::isinf(scaled) || (scaled == 0.0 && number != 0.0) || std::fpclassify(scaled) == FP_SUBNORMAL)
+    return false;  // scaled out of range
   value = scaled;
   return true;
 }
@@ -367,7 +370,7 @@ void ReportFatalError(const char* buildDate, const char* sourceName, unsigned li
   char text[512];
   std::snprintf(text, sizeof text, "Line:%u,   File:%s   File date:%s", line, sourceName != nullptr ? sourceName : "",
                 buildDate != nullptr ? buildDate : "");
-  ShowMessage("FATAL ERROR", text, MessageStyle::Error);
+  ShowMessage(MessageRequest{"FATAL ERROR", text, MessageStyle::Error, MessageOwner::None});  // no owner window
   Platform::Default()->Exit(1);
   std::_Exit(1);  // not reached: a virtual call is not known not to return
 }

@@ -65,6 +65,20 @@ class Platform {
   virtual bool ReadFileAttributes(const char* path, FileAttributes& attributes) {
     return Default()->ReadFileAttributes(path, attributes);
   }
+  // Whether file names that differ only in letter case name one file (Win32).
+  virtual bool NamesIgnoreCase() { return Default()->NamesIgnoreCase(); }
+  // What tells one file from another: the same volume and file number is
+  // the same file, whatever the names (POSIX: device and inode; Win32:
+  // volume serial number and file index).
+  struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t file = 0;
+    bool operator==(const FileIdentity& o) const { return volume == o.volume && file == o.file; }
+  };
+  // False when the path does not exist or cannot be examined.
+  virtual bool ReadFileIdentity(const char* path, FileIdentity& identity) {
+    return Default()->ReadFileIdentity(path, identity);
+  }
   struct FoundFile {
     std::string name;  // the last component
     uint64_t size = 0;
@@ -113,6 +127,16 @@ class Platform {
                             const std::string& directory) {
     return Default()->StartProgram(program, arguments, directory);
   }
+
+  // Windows and boxes. Shows a modal message box (Win32 MessageBoxA) with
+  // the MB_* flags, owned by owner (null: none); false where the system
+  // shows none (POSIX).
+  virtual bool ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags) {
+    return Default()->ShowMessageBox(owner, text, caption, flags);
+  }
+  // The host application's main window: its first visible top-level window
+  // that no other window owns; null when it has none (always on POSIX).
+  virtual void* MainWindow() { return Default()->MainWindow(); }
 
   // The platform of this process (POSIX or Win32), never null.
   static Platform* Default();

@@ -176,6 +176,19 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
+  bool NamesIgnoreCase() override { return false; }
+
+  bool ReadFileIdentity(const char* path, FileIdentity& identity) override {
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0) {
+      Fail(errno);
+      return false;
+    }
+    identity.volume = static_cast<uint64_t>(st.st_dev);
+    identity.file = static_cast<uint64_t>(st.st_ino);
+    return true;
+  }
+
   // The wildcards of the last component are matched with fnmatch.
   bool FindFirstMatch(const char* pattern, FoundFile& found) override {
     const std::string path = NativePath(pattern);
@@ -308,6 +321,10 @@ class PosixPlatform final : public Platform {
     }
     return true;
   }
+
+  // No message boxes and no windows here: the sink writes to stderr.
+  bool ShowMessageBox(void*, const char*, const char*, unsigned) override { return false; }
+  void* MainWindow() override { return nullptr; }
 };
 
 }  // namespace

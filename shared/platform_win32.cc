@@ -182,6 +182,26 @@ class Win32Platform final : public Platform {
     return true;
   }
 
+  bool NamesIgnoreCase() override { return true; }
+
+  // A handle that may only ask, so that any file opens, even one in use.
+  bool ReadFileIdentity(const char* path, FileIdentity& identity) override {
+    HANDLE file = CreateFileA(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      FailWithLastError();
+      return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL ok = GetFileInformationByHandle(file, &info);
+    if (!ok) FailWithLastError();
+    CloseHandle(file);
+    if (!ok) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+  }
+
   bool FindFirstMatch(const char* pattern, FoundFile& found) override {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA(NativePath(pattern).c_str(), &data);
@@ -290,6 +310,31 @@ class Win32Platform final : public Platform {
     if (PostMessageA(window, WM_USER, 0, 0)) return true;
     FailWithLastError();
     return false;
+  }
+
+  bool ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags) override {
+    if (MessageBoxA(static_cast<HWND>(owner), text, caption, flags) != 0) return true;
+    FailWithLastError();
+    return false;
+  }
+
+  void* MainWindow() override {
+    struct Search {
+      DWORD process;
+      HWND found;
+    } search{GetCurrentProcessId(), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          if (process != s->process || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
+            return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
   }
 
   bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,

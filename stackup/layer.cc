@@ -1,11 +1,11 @@
 #include "stackup/layer.h"
 
 #include "electrical/key_tables.h"
+#include "shared/units.h"
 #include "stackup/layer_words.h"
 
 namespace {
 
-constexpr double kNanometre = 1e-9;
 constexpr double kDefaultDielectricConstant = 4.3;
 constexpr double kCopperResistivity = 1.724e-8;     // ohm metres
 constexpr double kConductorThickness = 1.7145e-05;  // 0.675 mil
@@ -14,7 +14,7 @@ constexpr double kDefaultTraceWidth = 0.0001524;    // 6 mil
 
 // A stored length in metres when it is positive, else the fallback.
 double PositiveLength(std::optional<double> stored, double fallback) {
-  return stored && *stored > 0 ? *stored * kNanometre : fallback;
+  return stored && *stored > 0 ? vorn::MetresFromNanometres(*stored) : fallback;
 }
 
 }  // namespace

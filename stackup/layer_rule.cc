@@ -1,6 +1,7 @@
 #include "stackup/layer_rule.h"
 
 #include "electrical/key_tables.h"
+#include "shared/units.h"
 #include "stackup/layer.h"
 
 int CHalvex_LayerRule::GetLayerIndex() {
@@ -24,7 +25,7 @@ iVORN_Layer* CHalvex_LayerRule::GetParentLayer() {
 // A missing width is 1.0 as it stands, not scaled: callers read it as "unset".
 double CHalvex_LayerRule::GetTypTraceWidth() {
   const auto stored = vorn::TakeDouble(GetConstraint(vorn::key::TYP_TRACE_WIDTH));
-  return stored ? *stored * 1e-9 : 1.0;
+  return stored ? vorn::MetresFromNanometres(*stored) : 1.0;
 }
 
 double CHalvex_LayerRule::GetTypImpedance() {

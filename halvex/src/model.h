@@ -67,11 +67,15 @@ class NameIndex {
   bool Built() const { return !slots_.empty(); }
   // The position of the first element of list named name whose filter key is
   // in mask (any element when filtered is false); list.size() when none is.
-  size_t Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered) const;
+  // With stopAtInvalid, an element that passes the filter and is not valid
+  // ends the search, as it ends a walk.
+  size_t Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered,
+              bool stopAtInvalid = false) const;
 
  private:
-  std::vector<uint32_t> slots_;  // open addressing: first position of a name + 1, 0 when free
-  std::vector<uint32_t> next_;   // per position: the next position of the same name + 1, 0 at the end
+  std::vector<uint32_t> slots_;    // open addressing: first position of a name + 1, 0 when free
+  std::vector<uint32_t> next_;     // per position: the next position of the same name + 1, 0 at the end
+  std::vector<uint32_t> invalid_;  // the positions of elements that are not valid, in order
 };
 
 // Lists shorter than this are searched by walking them: the walk over a few

@@ -25,7 +25,10 @@ size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name
 void NameIndex::Build(const RecList& list) {
   slots_.clear();
   next_.clear();
+  invalid_.clear();
   if (list.empty() || list.size() >= UINT32_MAX) return;
+  for (size_t pos = 0; pos < list.size(); ++pos)
+    if (list[pos]->Fails(Op::IsValid)) invalid_.push_back(static_cast<uint32_t>(pos));
   size_t size = 8;
   while (size < list.size() * 2) size <<= 1;  // at most half full: short probes
   slots_.assign(size, 0);
@@ -48,20 +51,33 @@ void NameIndex::Build(const RecList& list) {
   }
 }
 
-size_t NameIndex::Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered) const {
+size_t NameIndex::Find(const RecList& list, std::string_view name, uint64_t mask, bool filtered,
+                       bool stopAtInvalid) const {
   if (!Built() || next_.size() != list.size()) {
-    for (size_t pos = 0; pos < list.size(); ++pos)
-      if (Passes(list[pos], mask, filtered) && Named(list[pos]) && list[pos]->name == name) return pos;
+    for (size_t pos = 0; pos < list.size(); ++pos) {
+      if (!Passes(list[pos], mask, filtered)) continue;
+      if (stopAtInvalid && list[pos]->Fails(Op::IsValid)) break;
+      if (Named(list[pos]) && list[pos]->name == name) return pos;
+    }
     return list.size();
   }
+  size_t found = list.size();
   const size_t size = slots_.size();
   for (size_t s = HashOf(name) & (size - 1); slots_[s] != 0; s = (s + 1) & (size - 1)) {
     if (list[slots_[s] - 1]->name != name) continue;
     for (uint32_t p = slots_[s]; p != 0; p = next_[p - 1])
-      if (Passes(list[p - 1], mask, filtered)) return p - 1;
+      if (Passes(list[p - 1], mask, filtered)) {
+        found = p - 1;
+        break;
+      }
     break;
   }
-  return list.size();
+  if (stopAtInvalid)
+    for (uint32_t pos : invalid_) {
+      if (pos > found) break;  // the found element itself may be the invalid one
+      if (Passes(list[pos], mask, filtered)) return list.size();
+    }
+  return found;
 }
 
 void IndexNames(Model& model) {

@@ -1,5 +1,6 @@
 // Design-level lookups: layers, nets, design constraints, net class rules.
 #include "host.h"
+#include "unit/decimal_comma_locale.h"
 
 namespace {
 
@@ -136,6 +137,20 @@ TEST(DesignConstraint, ReadingsByValueType) {
     EXPECT_EQ(values, expected) << c.key;
     k->Release();
   }
+}
+
+// A host that sets a decimal-comma locale still gets 12.5 from "12.5mil".
+TEST(DesignConstraint, TextValuesIgnoreTheHostsDecimalComma) {
+  host::Api api = OpenFixture("nets.json", "S", "Nets");
+  std::vector<double> values;
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (iVORN_Constraint* k = api->GetDesignConstraint("D_TEXT_NUMBER")) {
+    k->AppendValues(values);
+    k->Release();
+  }
+  comma.Restore();
+  EXPECT_EQ(values, std::vector<double>{12.5});
 }
 
 TEST(DesignConstraint, MissingKeyOrFailingLookupGivesNull) {

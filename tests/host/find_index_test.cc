@@ -137,28 +137,23 @@ TEST(FindIndex, FindPinAnswersAsTheWalk) {
   }
 }
 
-TEST(FindIndex, FindPinKnownAnswers) {
-  host::Api api = host::OpenFixture("find_names.json", "S", "Indexed");
+struct PinAt {
+  const char* name;
+  int at;  // offset of the pin from its component's first, -1 for none
+};
+
+// FindPin of each name on every component of the fixture's configuration:
+// the pin's index, less the component's first index, as cases say.
+void ExpectPinsAt(const char* fixture, const char* config, const std::vector<PinAt>& cases,
+                  int (*firstIndex)(const std::string& component)) {
+  host::Api api = host::OpenFixture(fixture, "S", config);
   ASSERT_TRUE(api);
   iVORN_Iterator* comps = api->GetIterComponents();
   ASSERT_NE(comps, nullptr);
   auto* comp = dynamic_cast<iVORN_Component*>(comps);
-  // BIG's pins are numbered from 101, SMALL's from 201, in the same pattern.
-  struct Case {
-    const char* name;
-    int at;  // offset of the pin from its component's first, -1 for none
-  } const cases[] = {
-      {"5", 4},    // the pin of kind 2 before it is left out
-      {"1", 3},    {"3", 7},
-      {"X", 6},    // the first "X" has a name GetName does not give
-      {"", 1},     // a nameless pin reads as ""
-      {"x", -1},   // case counts
-      {"only_via", -1},  // only a pin of kind 2 has it
-      {"missing", -1},
-  };
   for (; comps->IsValid(); comps->Next()) {
-    const int base = comp->GetName() == "BIG" ? 101 : 201;
-    for (const Case& c : cases) {
+    const int base = firstIndex(comp->GetName());
+    for (const PinAt& c : cases) {
       iVORN_Pin* pin = comp->FindPin(c.name);
       EXPECT_EQ(pin != nullptr ? pin->GetIndex() : -1, c.at < 0 ? -1 : base + c.at)
           << comp->GetName() << ": FindPin(\"" << c.name << "\")";
@@ -166,6 +161,45 @@ TEST(FindIndex, FindPinKnownAnswers) {
     }
   }
   comp->Release();
+}
+
+TEST(FindIndex, FindPinKnownAnswers) {
+  // BIG's pins are numbered from 101, SMALL's from 201, in the same pattern.
+  ExpectPinsAt("find_names.json", "Indexed",
+               {
+                   {"5", 4},  // the pin of kind 2 before it is left out
+                   {"1", 3},
+                   {"3", 7},
+                   {"X", 6},  // the first "X" has a name GetName does not give
+                   {"", 1},   // a nameless pin reads as ""
+                   {"x", -1},  // case counts
+                   {"only_via", -1},  // only a pin of kind 2 has it
+                   {"missing", -1},
+               },
+               [](const std::string& c) { return c == "BIG" ? 101 : 201; });
+}
+
+// Pins [A, V (another kind, not valid), B, X (not valid), Y, A, ...]: the
+// walk, and so FindPin, ends at X. SHORT is found by walking, LONG through
+// the database's index.
+TEST(FindIndex, FindPinStopsAtTheFirstPinThatIsNotValid) {
+  ExpectPinsAt("invalid_pins.json", "C",
+               {
+                   {"A", 0}, {"B", 2},  // before X
+                   {"X", -1},           // X itself is not valid
+                   {"Y", -1}, {"p0", -1},  // after X
+                   {"V", -1},              // another kind: not among the pins
+               },
+               [](const std::string& c) { return c == "LONG" ? 201 : 101; });
+  host::Api api = host::OpenFixture("invalid_pins.json", "S", "C");
+  ASSERT_TRUE(api);
+  std::vector<int> counts;
+  iVORN_Iterator* comps = api->GetIterComponents();
+  auto* comp = dynamic_cast<iVORN_Component*>(comps);
+  ASSERT_NE(comp, nullptr);
+  for (; comps->IsValid(); comps->Next()) counts.push_back(comp->GetPinCount());
+  comp->Release();
+  EXPECT_EQ(counts, (std::vector<int>{2, 2}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Opening a design through a project file.
+#include <filesystem>
 #include <fstream>
 
 #include "host.h"
@@ -77,6 +78,40 @@ TEST_F(ProjectFile, DatabaseDirectoryForms) {
 TEST_F(ProjectFile, MissingProjectFileOpensNothing) {
   host::Api api = host::NewApi();
   EXPECT_FALSE(api->OpenDesign((dir.path() + "/missing.prj").c_str()));
+}
+
+// Relative, absolute, ".\"-led and bare project paths, with each form of
+// value, open from whichever directory the host works in.
+TEST(ProjectFileFrom, AnyWorkingDirectory) {
+  namespace fs = std::filesystem;
+  host::TempDir root;
+  ASSERT_FALSE(root.path().empty());
+  fs::create_directories(root.path() + "/work/db");
+  fs::create_directories(root.path() + "/work/sub");
+  fs::copy_file(host::FixtureText("navigation.json"), root.path() + "/work/db/design.json");
+  const std::string absoluteProject = root.path() + "/work/board.prj";
+  const std::string absoluteDb = root.path() + "/work/db";
+  struct Case {
+    std::string cwd;  // below root
+    std::string project, value;
+  };
+  const Case cases[] = {
+      {"", "work/board.prj", ".\\db"},     {"", "work/board.prj", "./db"},    {"", "work/board.prj", "db"},
+      {"", "work\\board.prj", ".\\db"},    {"", "work/board.prj", absoluteDb}, {"work", "board.prj", ".\\db"},
+      {"work", "board.prj", "db"},          {"work", "./board.prj", ".\\db"},  {"work", ".\\board.prj", "db"},
+      {"work/sub", "../board.prj", ".\\db"}, {"work/sub", "..\\board.prj", "db"},
+      {"work/sub", absoluteProject, ".\\db"}, {"work/db", "../board.prj", "."},  // "." names work/: no design there
+  };
+  const fs::path saved = fs::current_path();
+  for (const Case& c : cases) {
+    Write(absoluteProject, "SECTION Halvex\nKEY HalvexDir " + c.value + "\nENDSECTION\n");
+    fs::current_path(root.path() + "/" + c.cwd);
+    host::Api api = host::NewApi();
+    const bool opens = c.value != ".";
+    EXPECT_EQ(api->OpenDesign(c.project.c_str()), opens) << "in " << c.cwd << ": " << c.project << " with " << c.value;
+    if (opens) EXPECT_TRUE(api->SetActiveConfig("S1", "C1")) << c.project;
+    fs::current_path(saved);
+  }
 }
 
 TEST(ProjectFileExample, BundledExampleOpensThroughItsProjectFile) {

@@ -54,6 +54,26 @@ TEST_F(Stackup, LayerKindsAndValues) {
   }
 }
 
+// Whole nanometres give the double nearest the metre value, exactly: 35000 nm
+// is 3.5e-05 m, not 3.5000000000000004e-05.
+TEST_F(Stackup, LengthsInMetresAreTheNearestDouble) {
+  iVORN_Layer* top = api->FindLayer("TOP");
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetThickness(), 3.5e-05);
+  EXPECT_EQ(top->GetTraceWidth(), 0.000127);
+  top->Release();
+  iVORN_NetClassRule* rule = api->FindNetClassRule("Power");
+  ASSERT_NE(rule, nullptr);
+  iVORN_Iterator* it = rule->GetIterLayerRules();
+  ASSERT_NE(it, nullptr);
+  ASSERT_TRUE(it->IsValid());
+  auto* first = dynamic_cast<iVORN_LayerRule*>(it);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetTypTraceWidth(), 0.000127);
+  first->Release();
+  rule->Release();
+}
+
 // The rules of "Power", in order: TOP, GND, and one without a layer.
 TEST_F(Stackup, LayerRules) {
   iVORN_NetClassRule* rule = api->FindNetClassRule("Power");

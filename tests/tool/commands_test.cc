@@ -358,6 +358,11 @@ TEST(Failures, DesignsThatCannotBeOpened) {
   const std::string truncated = dir.path() + "/truncated.db";
   tool::WriteFile(truncated, bytes.substr(0, 2048));
   const std::string missing = dir.path() + "/no/such/design";
+  const std::string noSection = dir.path() + "/nosection.prj", noDir = dir.path() + "/nodir.prj";
+  tool::WriteFile(noSection, "SECTION Other\nENDSECTION\n");
+  tool::WriteFile(noDir, "SECTION Halvex\nKEY HalvexDir ./nowhere\nENDSECTION\n");
+  const std::string damagedProject = damaged + "/board.prj";
+  tool::WriteFile(damagedProject, "SECTION Halvex\nKEY HalvexDir .\nENDSECTION\n");
 
   ExpectFailures({
       {"damaged database", {"dump", damaged}, 1, {"cannot open design " + damaged}},
@@ -365,7 +370,12 @@ TEST(Failures, DesignsThatCannotBeOpened) {
       {"missing path", {"dump", missing}, 1, {"cannot open design " + missing}},
       {"malformed description", {"get", tool::Fixture("malformed_member.json"), "net", "X"}, 1,
        {"snapshots[0].configs[0].pnets[0].enet"}},
-      {"missing project file", {"dump", dir.path() + "/none.prj"}, 1, {"cannot open design " + dir.path() + "/none.prj"}},
+      {"missing project file", {"dump", dir.path() + "/none.prj"}, 1,
+       {"cannot open design " + dir.path() + "/none.prj", "cannot read the project file"}},
+      // A project file's reason, whichever step fails.
+      {"project file without the section", {"dump", noSection}, 1, {"cannot open design " + noSection, "no section \"Halvex\""}},
+      {"project file naming no directory", {"dump", noDir}, 1, {"the directory it names", "nowhere", "is not there"}},
+      {"project file of a damaged database", {"dump", damagedProject}, 1, {"cannot open design " + damagedProject, "design.db"}},
       {"snapshots of a damaged database", {"snapshots", damaged}, 1, {"cannot open design"}},
   });
   // The intact import still reads: the damage is what failed.

@@ -17,23 +17,28 @@ std::string Run::Describe() const {
 }
 
 Run Vorn(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{VORN_TOOL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Program(argv);
+}
+
+Run Program(const std::vector<std::string>& args) {
   Run run;
   TempDir dir;
   const std::string outPath = dir.path() + "/out";
   const std::string errPath = dir.path() + "/err";
-  std::vector<char*> argv;
-  std::string tool = VORN_TOOL_PATH;
-  argv.push_back(tool.data());
   std::vector<std::string> copies(args);
+  std::vector<char*> argv;
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const std::string tool = args.empty() ? std::string() : args[0];
 
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

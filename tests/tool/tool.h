@@ -18,6 +18,8 @@ struct Run {
 
 // Runs vorn with these arguments (no shell in between).
 Run Vorn(const std::vector<std::string>& args);
+// Runs any program: argv[0] is looked for on PATH when it has no slash.
+Run Program(const std::vector<std::string>& argv);
 
 // Parses a run's stdout as JSON; a parse failure is a test failure and gives null.
 nlohmann::json Parsed(const Run& run);

@@ -179,11 +179,11 @@ TEST(TextDump, NumbersInTheReadableStyleAndLengthsWithUnits) {
     EXPECT_EQ(member(at, "\n    value: "), s.value) << s.component;
     EXPECT_EQ(member(at, "\n      VALUE = "), s.constraint) << s.component;
   }
-  // The interface gives 3.5000000000000004e-05 m; the text reads it in µm.
+  // The interface gives 3.5e-05 m; the text reads it in µm.
   EXPECT_TRUE(Contains(out, "\n    thickness: 35 \xC2\xB5m\n")) << out;
   EXPECT_TRUE(Contains(out, "\n    trace_width: 152.4 \xC2\xB5m\n"));
   const json doc = tool::Parsed(Vorn({"dump", tool::Fixture("readable.json"), "--json"}));
-  EXPECT_EQ(doc["layers"][0]["thickness"].get<double>(), 3.5000000000000004e-05) << "JSON keeps the metre value";
+  EXPECT_EQ(doc["layers"][0]["thickness"].get<double>(), 3.5e-05) << "JSON keeps the metre value";
 }
 
 TEST(TextDump, NamesCannotForgeALine) {

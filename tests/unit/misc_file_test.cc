@@ -163,7 +163,10 @@ TEST(MiscFilePaths, CopyNameTail) {
   };
   const Case cases[] = {
       {"dir\\abc", 10, "abc"}, {"abc", 2, "bc"},  {"C:abc", 10, "abc"}, {"a/b.c", 10, "b.c"},
-      {"", 5, ""},             {"abc", 0, ""},    {"x/abcdef", 3, "def"}, {"a.b.c.d", 3, ".c."} /* dots do not count, but the output never exceeds count */,
+      {"", 5, ""},             {"abc", 0, ""},    {"x/abcdef", 3, "def"},
+      // Dots do not count, but the output never exceeds count and is always
+      // an end of the path.
+      {"a.b.c.d", 3, "c.d"}, {"a.b.c", 3, "b.c"}, {"d/x.y.z", 4, ".y.z"}, {"....", 2, ".."}, {"a.b", 1, "b"},
   };
   for (const Case& c : cases) {
     char out[32];
@@ -202,7 +205,7 @@ TEST(MiscFileText, ReplaceInvalidFileNameChars) {
     mf::ReplaceInvalidFileNameChars(buffer, c.replacement);
     EXPECT_STREQ(buffer, c.result) << c.text;
   }
-  EXPECT_EXIT(mf::ReplaceInvalidFileNameChars(nullptr, '_'), ::testing::ExitedWithCode(1), "misc_file.cc");
+  EXPECT_EXIT(mf::ReplaceInvalidFileNameChars(nullptr, '_'), ::testing::ExitedWithCode(1), "File:Misc_File ");
 }
 
 TEST(MiscFileText, ReadTextLineWithAShortBuffer) {
@@ -250,8 +253,8 @@ TEST(MiscFileFiles, ExistenceSizesAndFinding) {
   EXPECT_STREQ(found.fileName, "data.bin");
   EXPECT_EQ(found.fileSize, 1234U);
   EXPECT_FALSE(mf::GetFileFindData((dir / "x*").c_str(), &found));
-  EXPECT_EXIT(mf::GetFileSizeByName(nullptr), ::testing::ExitedWithCode(1), "misc_file.cc");
-  EXPECT_EXIT(mf::GetFileFindData("x", nullptr), ::testing::ExitedWithCode(1), "misc_file.cc");
+  EXPECT_EXIT(mf::GetFileSizeByName(nullptr), ::testing::ExitedWithCode(1), "File:Misc_File ");
+  EXPECT_EXIT(mf::GetFileFindData("x", nullptr), ::testing::ExitedWithCode(1), "File:Misc_File ");
 }
 
 TEST(MiscFileFiles, FreeDiskSpaceRestoresTheDirectory) {
@@ -320,6 +323,77 @@ TEST(MiscFileCopy, FailuresAreShown) {
     EXPECT_EQ(sink.messages[0].style, vorn::MessageStyle::Warning);
     EXPECT_EQ(Read(dir / "dst"), "keep me") << c.name;
   }
+}
+
+// A file copied onto itself under another name would be emptied: refused,
+// in a box owned by the caller's window, the file untouched.
+TEST(MiscFileCopy, SameFileUnderAnyNameIsRefused) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "sub");
+  const std::string file = dir / "src";
+  Write(file, "precious");
+  std::error_code failed;
+  fs::create_hard_link(file, dir / "hard", failed);
+  const bool hardLink = !failed;
+  fs::create_symlink(file, dir / "soft", failed);
+  const bool symlink = !failed;
+  struct Case {
+    const char* name;
+    std::string destination;
+    bool available;
+  };
+  const Case cases[] = {
+      {"same path", file, true},
+      {"dot component", dir.path() + "/./src", true},
+      {"parent component", dir.path() + "/sub/../src", true},
+      {"doubled separator", dir.path() + "//src", true},
+      {"hard link", dir / "hard", hardLink},
+      {"symbolic link", dir / "soft", symlink},
+  };
+  void* owner = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234));
+  for (const Case& c : cases) {
+    if (!c.available) continue;
+    CaptureSink sink;
+    EXPECT_FALSE(mf::CopyFileChecked(owner, c.destination.c_str(), file.c_str())) << c.name;
+    EXPECT_EQ(Read(file), "precious") << c.name;
+    ASSERT_EQ(sink.messages.size(), 1U) << c.name;
+    EXPECT_EQ(sink.messages[0].caption, "Error");
+    EXPECT_EQ(sink.messages[0].text, "Source and destination are the same file: " + file + "\nCannot copy file!");
+    EXPECT_EQ(sink.messages[0].owner, vorn::MessageOwner::Given);
+    EXPECT_EQ(sink.messages[0].ownerWindow, owner);
+    EXPECT_EQ(sink.messages[0].flags, 0x30U) << "MB_OK | MB_ICONWARNING";
+  }
+}
+
+// Where the file system cannot tell identities, the normalised paths decide.
+class NoIdentities final : public vorn::Platform {
+ public:
+  int64_t UtcSeconds() override { return 0; }
+  std::string FormatUtc(int64_t, const char*) override { return {}; }
+  bool ReadFileIdentity(const char*, FileIdentity&) override { return false; }
+};
+
+TEST(MiscFileCopy, SamePathWithoutIdentities) {
+  TempDir dir;
+  Write(dir / "src", "precious");
+  NoIdentities platform;
+  vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
+  struct Case {
+    std::string destination;
+    bool refused;
+  };
+  const Case cases[] = {
+      {dir.path() + "/./src", true},     {dir.path() + "/x/../src", true}, {dir.path() + "\\src", true},
+      {dir.path() + "/other", false},    {dir.path() + "/SRC", vorn::Platform::Default()->NamesIgnoreCase()},     {dir.path() + "/./other", false},
+  };
+  for (const Case& c : cases) {
+    CaptureSink sink;
+    EXPECT_EQ(mf::CopyFileChecked(nullptr, c.destination.c_str(), (dir / "src").c_str()), !c.refused) << c.destination;
+    EXPECT_EQ(sink.messages.size(), c.refused ? 1U : 0U) << c.destination;
+  }
+  vorn::Platform::SetCurrent(previous);
+  EXPECT_EQ(Read(dir / "src"), "precious");
 }
 
 TEST(MiscFileCopy, FullDiskIsShownWithTheDirectory) {

@@ -369,6 +369,12 @@ TEST(MiscStringParse, ParseValueWithUnit) {
       {"-1e500", T, F, F, F, 0.0},
       {"1e-500", T, F, F, F, 0.0},
       {"1e300T", T, F, F, F, 0.0},  // scaled out of range
+      // Below the normal range is a range error too, as strtod reports it.
+      {"1e-310", T, F, F, F, 0.0},
+      {"4e-320", T, F, F, F, 0.0},
+      {"-1e-310", T, F, F, F, 0.0},
+      {"1e-300f", T, F, F, F, 0.0},  // scaled below it
+      {"2.2250738585072014e-308", T, F, F, T, 2.2250738585072014e-308},  // the least normal double
       // milli-M: M is milli and X mega.
       {"5M", F, T, F, T, 0.005},
       {"5X", F, T, F, T, 5e6},
@@ -388,6 +394,22 @@ TEST(MiscStringParse, ParseValueWithUnit) {
     EXPECT_EQ(ParseValueWithUnit(c.text.c_str(), value, c.noAtto, c.milliM, c.farad), c.ok)
         << "'" << c.text << "' " << c.noAtto << c.milliM << c.farad;
     EXPECT_DOUBLE_EQ(value, c.value) << "'" << c.text << "' " << c.noAtto << c.milliM << c.farad;
+  }
+}
+
+// A multiplier letter rounds once: the value is the double nearest the
+// decimal text, so it reads back as written ("100n" is 1e-07, not 1.0000000000000001e-07).
+TEST(MiscStringParse, MultiplierLettersRoundOnce) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"100n", 1e-7}, {"100p", 1e-10}, {"10u", 1e-5}, {"3.3m", 3.3e-3}, {"4.7u", 4.7e-6},
+               {"1.524m", 1.524e-3}, {"2.2n", 2.2e-9}, {"15f", 1.5e-14}, {"3a", 3e-18}, {"4.7k", 4.7e3},
+               {"2.2M", 2.2e6}, {"1.5T", 1.5e12}};
+  for (const auto& c : cases) {
+    double value = 0.0;
+    ASSERT_TRUE(ParseValueWithUnit(c.text, value, false, false, false)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
   }
 }
 

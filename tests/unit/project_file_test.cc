@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "access/api.h"
 #include "access/project_file.h"
 #include "capture_sink.h"
 #include "shared/misc_file.h"
@@ -80,6 +81,90 @@ TEST_F(ProjectDir, LongLinesAreReadWhole) {
   const std::string longValue(1000, 'v');
   Write(std::string(5000, ' ') + "\nSECTION Halvex\nKEY HalvexDir /" + longValue + "\nENDSECTION\n");
   EXPECT_EQ(Make(project)->GetDatabaseDir(), "/" + longValue + "\\");
+}
+
+// The working directory for one scope.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : saved_(vorn::Platform::Default()->CurrentDirectory()) {
+    EXPECT_TRUE(vorn::Platform::Default()->ChangeDirectory(dir.c_str())) << dir;
+  }
+  ~InDirectory() { vorn::Platform::Default()->ChangeDirectory(saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+// A project file given by a relative path: its folder goes in front of a
+// relative value once, so the result names the database from the working
+// directory.
+TEST_F(ProjectDir, RelativeProjectPaths) {
+  std::filesystem::create_directories(dir + "/pj");
+  struct Case {
+    const char* project;  // from dir
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"pj/board.prj", ".\\db", "pj\\db\\"},  {"pj/board.prj", "./db", "pj\\db\\"},
+      {"pj/board.prj", "db", "pj/db\\"},      {"pj\\board.prj", ".\\db", "pj\\db\\"},
+      {"pj/board.prj", "/abs/db", "/abs/db\\"}, {"pj/board.prj", "..\\db", "pj\\db\\"},
+      {"board.prj", ".\\db", ".\\db\\"},      {"board.prj", ".", ".\\"},
+      {"board.prj", "db", "db\\"},            {"./board.prj", ".\\db", ".\\db\\"},
+      {"./board.prj", "db", "./db\\"},
+  };
+  InDirectory here(dir);
+  for (const Case& c : cases) {
+    std::ofstream(vorn::Platform::Default()->NativePath(c.project), std::ios::binary)
+        << "SECTION Halvex\nKEY HalvexDir " << c.value << "\nENDSECTION\n";
+    EXPECT_EQ(Make(c.project)->GetDatabaseDir(), c.expected) << c.project << " " << c.value;
+  }
+  // Another key's "."-led value is taken from the same folder.
+  std::ofstream("board.prj", std::ios::binary) << "SECTION Paths\nKEY Out ./build\nENDSECTION\n";
+  EXPECT_EQ(Make("board.prj")->GetKeyValue("Paths", "Out"), ".\\build\\");
+}
+
+// Why a project file names no database, or its database does not open.
+TEST_F(ProjectDir, WhyAProjectDoesNotOpen) {
+  namespace fs = std::filesystem;
+  for (const char* sub : {"db", "empty", "broken"}) fs::create_directories(dir + "/" + sub);
+  fs::copy_file(VORN_FIXTURES_DIR "/navigation.json", dir + "/db/design.json");
+  std::ofstream(dir + "/broken/design.json") << "{";
+  struct Case {
+    const char* name;
+    std::string text;  // null-free; "(none)": no project file at all
+    std::string why;   // a part of the reason; empty: it opens
+  };
+  const Case cases[] = {
+      {"opens", "SECTION Halvex\nKEY HalvexDir db\nENDSECTION\n", ""},
+      {"no project file", "(none)", "cannot read the project file"},
+      {"no section", "SECTION Other\nKEY HalvexDir db\nENDSECTION\n", "no section \"Halvex\""},
+      {"no key", "SECTION Halvex\nKEY Other db\nENDSECTION\n", "no key \"HalvexDir\" in section \"Halvex\""},
+      {"missing directory", "SECTION Halvex\nKEY HalvexDir nowhere\nENDSECTION\n",
+       "the directory it names, " + dir + "/nowhere\\, is not there"},
+      {"no database in it", "SECTION Halvex\nKEY HalvexDir empty\nENDSECTION\n", "no design.db or design.json"},
+      {"the database's own error", "SECTION Halvex\nKEY HalvexDir broken\nENDSECTION\n", "design.json"},
+  };
+  for (const Case& c : cases) {
+    std::remove(project.c_str());
+    if (c.text != "(none)") Write(c.text);
+    const std::string why = vorn::WhyProjectDoesNotOpen(project.c_str());
+    if (c.why.empty()) {
+      EXPECT_EQ(why, "") << c.name;
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+    // The library's OpenDesign tells the same in one log line.
+    CaptureSink sink;
+    auto* api = new CGetVORNDataAPI_Halvex();
+    EXPECT_EQ(api->OpenDesign(project.c_str()), c.why.empty()) << c.name;
+    api->CloseDesign();
+    ASSERT_EQ(sink.messages.size(), c.why.empty() ? 0U : 1U) << c.name;
+    if (!c.why.empty()) {
+      EXPECT_EQ(sink.messages[0].style, vorn::MessageStyle::Log) << c.name;
+      EXPECT_EQ(sink.messages[0].text, "cannot open design " + project + ": " + why) << c.name;
+    }
+  }
 }
 
 TEST(ProjectFileHelper, ProjectDirectory) {

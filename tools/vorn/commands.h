@@ -23,6 +23,8 @@ void AddImageCommand(CLI::App& app, Commands& commands);
 void AddSnapshotsCommand(CLI::App& app, Commands& commands);
 void AddDumpCommand(CLI::App& app, Commands& commands);
 void AddGetCommand(CLI::App& app, Commands& commands);
+void AddDiffCommand(CLI::App& app, Commands& commands);
+void AddReportCommand(CLI::App& app, Commands& commands);
 
 // Prints "vorn: MESSAGE" on stderr.
 void PrintError(const std::string& message);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "access/project_file.h"
 #include "halvex/halvex.h"
 #include "outline.h"
 
@@ -69,6 +70,11 @@ std::string DlError() {
 }  // namespace
 
 std::unique_ptr<Library> Library::Load(std::string& error) {
+#ifdef _WIN32
+  _putenv("VORN_LOG=0");  // the command's own message says why a design does not open
+#else
+  setenv("VORN_LOG", "0", 1);  // the command's own message says why a design does not open
+#endif
   std::vector<std::string> candidates;
   const char* env = std::getenv("VORN_LIBRARY");
   if (env != nullptr && *env != '\0') {
@@ -115,9 +121,13 @@ bool OpenedDesign::Open(const Library& library, const std::string& path, std::st
 
   // The API answers only false; ask the database directly for the reason.
   error = "cannot open design " + path;
-  // A project file is resolved by the library, not the database, so the
-  // database's reason would be about the wrong file.
-  if (!IsProjectFile(path)) {
+  // A project file is resolved by the library, not the database: its
+  // reason comes from the same resolution (whose log line the library leaves
+  // out, VORN_LOG=0 in Load).
+  if (IsProjectFile(path)) {
+    const std::string why = vorn::WhyProjectDoesNotOpen(path.c_str());
+    if (!why.empty()) error += " (" + why + ")";
+  } else {
     Halvex::HalvexPI db;
     Halvex::ProjectData request;
     request.DatabasePath = path.c_str();

@@ -60,6 +60,8 @@ int Run(int argc, char** argv) {
   AddSnapshotsCommand(app, commands);
   AddDumpCommand(app, commands);
   AddGetCommand(app, commands);
+  AddDiffCommand(app, commands);
+  AddReportCommand(app, commands);
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "Print the help of a command: vorn help COMMAND");
   help->add_option("COMMAND", helpTopic, "The command");
