@@ -180,11 +180,15 @@ class Stmt {
     if (rc == SQLITE_DONE) return false;
     db_.FailCall();
   }
-  bool IsNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+  // One column call per value: the connection has no mutex of its own, so
+  // the value it hands out is read directly.
+  sqlite3_value* Column(int col) const { return sqlite3_column_value(st_, col); }
+  bool IsNull(int col) const { return sqlite3_value_type(Column(col)) == SQLITE_NULL; }
   int64_t Int(int col, int64_t lo = std::numeric_limits<int32_t>::min(),
               int64_t hi = std::numeric_limits<int32_t>::max()) const {
-    if (sqlite3_column_type(st_, col) != SQLITE_INTEGER) Bad(col, "is not an integer");
-    const int64_t v = sqlite3_column_int64(st_, col);
+    sqlite3_value* value = Column(col);
+    if (sqlite3_value_type(value) != SQLITE_INTEGER) Bad(col, "is not an integer");
+    const int64_t v = sqlite3_value_int64(value);
     if (v < lo || v > hi) Bad(col, "is out of range");
     return v;
   }
@@ -197,18 +201,20 @@ class Stmt {
   }
   // Finite, as a description's numbers must be.
   double Real(int col) const {
-    const int t = sqlite3_column_type(st_, col);
+    sqlite3_value* value = Column(col);
+    const int t = sqlite3_value_type(value);
     if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) Bad(col, "is not a number");
-    const double v = sqlite3_column_double(st_, col);
+    const double v = sqlite3_value_double(value);
     if (!std::isfinite(v)) Bad(col, "is out of range (not a finite number)");
     return v;
   }
   // Valid until the next step. A NUL would cut the text short at the
   // interfaces' zero-terminated strings, so none is accepted.
   std::string_view TextView(int col) const {
-    if (sqlite3_column_type(st_, col) != SQLITE_TEXT) Bad(col, "is not text");
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-    const std::string_view text(p != nullptr ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+    sqlite3_value* value = Column(col);
+    if (sqlite3_value_type(value) != SQLITE_TEXT) Bad(col, "is not text");
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const std::string_view text(p != nullptr ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
     if (text.find('\0') != std::string_view::npos) Bad(col, "contains a NUL character");
     return text;
   }
@@ -219,7 +225,7 @@ class Stmt {
     return true;
   }
   uint64_t FailMask(int col) const {
-    const std::string names = Text(col);
+    const std::string_view names = TextView(col);
     uint64_t mask = 0;
     size_t start = 0;
     while (start < names.size()) {

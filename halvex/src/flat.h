@@ -196,8 +196,9 @@ bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, s
 // Points flat's spans at the arrays of block. False with error when an array
 // does not lie in the block; the block stays the caller's.
 bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat& flat, std::string& error);
-// A model built from model, owning its arrays.
-bool BuildFlat(const Model& model, Flat& flat, std::string& error);
+// A model built from model, owning its arrays. model is freed part by part
+// as it is laid out, and is empty afterwards.
+bool BuildFlat(Model& model, Flat& flat, std::string& error);
 
 }  // namespace detail
 }  // namespace Halvex

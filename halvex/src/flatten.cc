@@ -1,5 +1,6 @@
 // Laying a loaded model out as the flat model's arrays.
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,11 @@ class Builder : public Flat::Owner {
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_VECTOR)
 #undef HALVEX_ARR_VECTOR
 
+  // With release, each part of the model is freed once it is laid out and
+  // nothing later reads it, so the model and its arrays are not both whole
+  // at once.
+  explicit Builder(bool release = false) : release_(release) {}
+
   void Build(const Model& model) {
     Number(model);
     for (const auto& s : model.snapshots) {
@@ -46,15 +52,30 @@ class Builder : public Flat::Owner {
       for (const std::string& b : s->blocks) texts.push_back(Text(b));
       r.blocks.count = Narrow(texts.size() - r.blocks.begin);
       r.configs = Range{Narrow(configs.size()), Narrow(s->configs.size())};
-      for (const auto& c : s->configs) Config(*c);
+      for (const auto& c : s->configs) {
+        Config(*c);
+        if (release_) const_cast<std::unique_ptr<ConfigRec>&>(c).reset();
+      }
     }
   }
 
  private:
   // Every record's place in its kind's array, before any reference is written.
   template <class Store>
-  static void Place(const Store& store, uint32_t& next) {
-    for (const auto& rec : store) rec.slot = Narrow(next++);
+  void Place(const Store& store, uint32_t& next) {
+    for (const auto& rec : store) {
+      rec.slot = Narrow(next++);
+      consTotal_ += rec.constraints.size();
+    }
+  }
+  // Releasing casts away the const the layout reads through: the records
+  // are the caller's own, handed over to be freed.
+  template <class T>
+  void Drop(const std::deque<T>& store) {
+    if (release_) std::deque<T>().swap(const_cast<std::deque<T>&>(store));
+  }
+  void Drop(const RecList& list) {
+    if (release_) RecList().swap(const_cast<RecList&>(list));
   }
   void Number(const Model& model) {
     uint32_t n[32] = {};
@@ -78,21 +99,64 @@ class Builder : public Flat::Owner {
         Place(cfg.enetStore, n[14]);
         Place(cfg.pinPairStore, n[15]);
         Place(cfg.diffPairStore, n[16]);
+        consTotal_ += cfg.design.constraints.size();
       }
     }
+    // Every record's array at its final size at once: no growth by doubling
+    // and no trimming copy.
+    configs.reserve(n[0]);
+    designs.reserve(n[0]);
+    layers.reserve(n[1]);
+    classes.reserve(n[2]);
+    schemes.reserve(n[3]);
+    rules.reserve(n[4]);
+    layerRules.reserve(n[5]);
+    noiseRules.reserve(n[6]);
+    constVars.reserve(n[7]);
+    comps.reserve(n[8]);
+    logicalComps.reserve(n[9]);
+    logicalPins.reserve(n[10]);
+    pins.reserve(n[11]);
+    pnets.reserve(n[12]);
+    fromTos.reserve(n[13]);
+    enets.reserve(n[14]);
+    pinPairs.reserve(n[15]);
+    diffPairs.reserve(n[16]);
+    cons.reserve(consTotal_);
   }
 
-  // Texts repeat (pin names, constraint values): each is stored once. Every
-  // text comes from the model being laid out.
+  // Texts repeat (pin names, constraint values): each is stored once. They
+  // are found by content in the text area itself, so nothing points into
+  // the model, whose parts may already be gone.
   TextRef Text(std::string_view s) {
-    const auto found = texts_.find(s);
-    if (found != texts_.end()) return found->second;
-    TextRef t{Narrow(text.size()), Narrow(s.size())};
-    text.insert(text.end(), s.begin(), s.end());
-    text.push_back('\0');  // a reader may hand the text on as a C string
-    Narrow(text.size());
-    texts_.emplace(s, t);
-    return t;
+    if ((textCount_ + 1) * 3 > textSlots_.size() * 2) GrowTexts();
+    const uint32_t hash = NameHash(s);
+    const size_t mask = textSlots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      TextSlot& slot = textSlots_[i];
+      if (slot.len == kNoIndex) {
+        const TextRef t{Narrow(text.size()), Narrow(s.size())};
+        text.insert(text.end(), s.begin(), s.end());
+        text.push_back('\0');  // a reader may hand the text on as a C string
+        Narrow(text.size());
+        slot = TextSlot{t.off, t.len, hash};
+        ++textCount_;
+        return t;
+      }
+      if (slot.hash == hash && slot.len == s.size() && (s.empty() || std::memcmp(text.data() + slot.off, s.data(), s.size()) == 0))
+        return TextRef{slot.off, slot.len};
+    }
+  }
+  void GrowTexts() {
+    std::vector<TextSlot> grown(textSlots_.empty() ? 1024 : textSlots_.size() * 2);
+    const size_t mask = grown.size() - 1;
+    for (const TextSlot& slot : textSlots_) {
+      if (slot.len == kNoIndex) continue;
+      size_t i = slot.hash & mask;
+      while (grown[i].len != kNoIndex) i = (i + 1) & mask;
+      grown[i] = slot;
+    }
+    textSlots_.swap(grown);
   }
   uint32_t Key(const ConstraintRec& c) {
     const auto found = keyIds_.find(c.KeyText());
@@ -168,6 +232,7 @@ class Builder : public Flat::Owner {
     Range r{Narrow(cons.size()), 0};
     for (const ConstraintRec& c : rec.constraints) Constraint(c);
     r.count = Narrow(cons.size() - r.begin);
+    if (release_) std::vector<ConstraintRec>().swap(const_cast<ObjectRec&>(rec).constraints);
     return r;
   }
   Range List(const RecList& list) {
@@ -220,13 +285,16 @@ class Builder : public Flat::Owner {
     c.enets = List(cfg.enets);
     c.diffPairs = List(cfg.diffPairs);
     c.enetNames = Index(cfg.enets);
+    for (const RecList* list : {&cfg.components, &cfg.pins, &cfg.pnets, &cfg.enets, &cfg.diffPairs}) Drop(*list);
 
     const DesignRec& d = cfg.design;
     designs.push_back(FDesign{HeadOf(d), ConsOf(d), List(d.layers), List(d.classes), List(d.schemes), List(d.noiseRules),
                               List(d.constVars)});
+    for (const RecList* list : {&d.layers, &d.classes, &d.schemes, &d.noiseRules, &d.constVars}) Drop(*list);
     for (const LayerRec& r : cfg.layerStore) layers.push_back(FLayer{HeadOf(r), ConsOf(r), r.type, r.number, r.metallic});
     for (const ClassRec& r : cfg.classStore) classes.push_back(FClass{HeadOf(r), ConsOf(r), SlotOf(r.parent), List(r.children)});
     for (const SchemeRec& r : cfg.schemeStore) schemes.push_back(FScheme{HeadOf(r), List(r.rules)});
+    Drop(cfg.schemeStore);
     // A rule knows its parent only through the parent's list.
     const uint32_t firstRule = Narrow(rules.size());
     std::vector<uint32_t> ruleParent(cfg.ruleStore.size(), kNoIndex);
@@ -237,8 +305,13 @@ class Builder : public Flat::Owner {
       rules.push_back(FRule{HeadOf(r), ConsOf(r), ruleParent[r.slot - firstRule], List(r.children), List(r.layerRules)});
     for (const LayerRuleRec& r : cfg.layerRuleStore)
       layerRules.push_back(FLayerRule{HeadOf(r), ConsOf(r), SlotOf(r.layer), r.layerIndex});
+    Drop(cfg.ruleStore);
+    Drop(cfg.layerRuleStore);
+    Drop(cfg.layerStore);
     for (const NoiseRuleRec& r : cfg.noiseRuleStore) noiseRules.push_back(FNoiseRule{HeadOf(r), ConsOf(r)});
     for (const ConstVarRec& r : cfg.constVarStore) constVars.push_back(FConstVar{HeadOf(r), r.type, Text(r.value)});
+    Drop(cfg.noiseRuleStore);
+    Drop(cfg.constVarStore);
     for (const CompRec& r : cfg.compStore) {
       const Head h = HeadOf(r);
       const Range owned = ConsOf(r);
@@ -253,26 +326,41 @@ class Builder : public Flat::Owner {
       l.attributes.count = Narrow(attributes.size() - l.attributes.begin);
       logicalComps.push_back(l);
     }
+    Drop(cfg.logicalCompStore);
     for (const ObjectRec& r : cfg.logicalPinStore) logicalPins.push_back(FLogicalPin{HeadOf(r)});
     for (const PinRec& r : cfg.pinStore)
       pins.push_back(FPin{HeadOf(r), ConsOf(r), r.filterKey, r.type, SlotOf(r.logical), SlotOf(r.parent), SlotOf(r.component),
                           SlotOf(r.pnet), List(r.children)});
+    Drop(cfg.logicalPinStore);
+    Drop(cfg.compStore);
     for (const PNetRec& r : cfg.pnetStore)
       pnets.push_back(FPNet{HeadOf(r), ConsOf(r), r.type, SlotOf(r.enet), List(r.pins), List(r.fromTos)});
     for (const FromToRec& r : cfg.fromToStore)
       fromTos.push_back(FFromTo{HeadOf(r), ConsOf(r), SlotOf(r.from), SlotOf(r.to), SlotOf(r.pnet)});
+    Drop(cfg.fromToStore);
     for (const ENetRec& r : cfg.enetStore)
       enets.push_back(FENet{HeadOf(r), ConsOf(r), SlotOf(r.cls), SlotOf(r.diffPair), List(r.pnets), List(r.pinPairs)});
+    Drop(cfg.pnetStore);
+    Drop(cfg.classStore);
     for (const PinPairRec& r : cfg.pinPairStore)
       pinPairs.push_back(FPinPair{HeadOf(r), ConsOf(r), r.filterKey, SlotOf(r.first), SlotOf(r.second), SlotOf(r.enet)});
+    Drop(cfg.pinStore);
     for (const DiffPairRec& r : cfg.diffPairStore)
       diffPairs.push_back(FDiffPair{HeadOf(r), ConsOf(r), SlotOf(r.first), SlotOf(r.second)});
   }
 
+  struct TextSlot {
+    uint32_t off = 0;
+    uint32_t len = kNoIndex;  // kNoIndex: free
+    uint32_t hash = 0;
+  };
+  const bool release_;
+  size_t consTotal_ = 0;
   std::unordered_map<const char*, uint32_t> keyIds_;  // keys are interned: one pointer per text
-  std::unordered_map<std::string_view, TextRef> texts_;
+  std::vector<TextSlot> textSlots_;  // open addressing, at most two thirds full
+  size_t textCount_ = 0;
   std::unordered_map<uint64_t, uint32_t> doubleIds_;
-  std::unordered_map<uint32_t, uint32_t> textIds_;  // by place in the text area  // views of the model's own texts, which stay put
+  std::unordered_map<uint32_t, uint32_t> textIds_;  // by place in the text area
 };
 
 }  // namespace
@@ -327,14 +415,16 @@ bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat&
   return true;
 }
 
-bool BuildFlat(const Model& model, Flat& flat, std::string& error) {
-  auto b = std::make_unique<Builder>();
+bool BuildFlat(Model& model, Flat& flat, std::string& error) {
+  flat.fail = model.fail;
+  auto b = std::make_unique<Builder>(true);
   try {
     b->Build(model);
   } catch (const TooBig&) {
     error = "the design is too large for 32-bit indices";
     return false;
   }
+  model = Model();
   // The model answers from the vectors themselves, trimmed to their size.
 #define HALVEX_ARR_OWN(type, name)                            \
   if (b->name.size() >= kNoIndex) {                             \
@@ -347,7 +437,6 @@ bool BuildFlat(const Model& model, Flat& flat, std::string& error) {
   flat.name.n = static_cast<uint32_t>(b->name.size());
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_OWN)
 #undef HALVEX_ARR_OWN
-  flat.fail = model.fail;
   flat.owned = std::move(b);
   return true;
 }
