@@ -6,6 +6,7 @@
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
+#include "mapping.h"
 #include "model.h"
 
 namespace Halvex {
@@ -49,7 +50,9 @@ bool Obtain(const std::string& path, Flat& flat, std::string& error) {
   }
   detail::Model model;
   if (!detail::LoadResolved(file, database, model, error)) return false;
-  if (!detail::BuildFlat(model, flat, reason)) {
+  const bool built = detail::BuildFlat(model, flat, reason);
+  detail::ReturnFreedMemory();  // the loaded model is gone, built or not
+  if (!built) {
     error = file + ": " + reason;
     return false;
   }

@@ -421,6 +421,7 @@ bool BuildFlat(Model& model, Flat& flat, std::string& error) {
   try {
     b->Build(model);
   } catch (const TooBig&) {
+    model = Model();
     error = "the design is too large for 32-bit indices";
     return false;
   }

@@ -51,6 +51,8 @@ std::unique_ptr<Mapped> MapFile(const std::string& path, std::string& error) {
   return out;
 }
 
+void ReturnFreedMemory() { HeapCompact(GetProcessHeap(), 0); }
+
 }  // namespace detail
 }  // namespace Halvex
 #endif
