@@ -8,12 +8,13 @@
 #include <string>
 
 #include "flat.h"
+#include "halvex/version.h"
 #include "model.h"
 
 namespace Halvex {
 namespace detail {
 
-constexpr uint32_t kImageVersion = 1;
+constexpr uint32_t kImageVersion = kImageFormatVersion;
 
 // What ties an image to its database: an id stored in both, and the
 // database file's size and modification time.

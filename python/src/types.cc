@@ -65,8 +65,8 @@ PyTypeObject* NewType(PyObject* module, const char* name, const char* doc, int b
 #ifdef Py_TPFLAGS_DISALLOW_INSTANTIATION
   flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;  // made only by the library
 #endif
-  PyType_Spec spec{qualified->c_str(), basicsize, 0, flags, slots.data()};
-  PyObject* type = PyType_FromSpec(&spec);
+  PyType_Spec typeSpec{qualified->c_str(), basicsize, 0, flags, slots.data()};
+  PyObject* type = PyType_FromSpec(&typeSpec);
   if (type == nullptr) throw py::error_already_set();
   Py_INCREF(type);  // one for the module, one kept here
   if (PyModule_AddObject(module, name, type) != 0) throw py::error_already_set();

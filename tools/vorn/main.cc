@@ -96,7 +96,8 @@ int Run(int argc, char** argv) {
 
   if (version) {
     std::cout << "vorn " << VORN_VERSION << " (database schema " << Halvex::kDatabaseSchemaVersion
-              << ", description format " << Halvex::kDescriptionFormatVersion << ")\n";
+              << ", description format " << Halvex::kDescriptionFormatVersion << ", image format "
+              << Halvex::kImageFormatVersion << ")\n";
     return kExitOk;
   }
   if (help->parsed()) {

@@ -9,6 +9,8 @@ namespace Halvex {
 constexpr int kDatabaseSchemaVersion = 1;
 // The "halvex" member of a design description.
 constexpr int kDescriptionFormatVersion = 1;
+// The format version in the header of a design.vimg image.
+constexpr int kImageFormatVersion = 1;
 
 }  // namespace Halvex
 
