@@ -6,6 +6,13 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALVEX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HALVEX_SANITIZED 1
+#endif
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -54,9 +61,12 @@ std::unique_ptr<Mapped> MapFile(const std::string& path, std::string& error) {
   return out;
 }
 
+// Only when the C library's own allocator holds the heap: a host (or a
+// sanitizer) that brings its own leaves the library's arena unused, and
+// trimming that is no business of ours.
 void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && !defined(HALVEX_SANITIZED)
+  if (mallinfo2().arena != 0) malloc_trim(0);
 #endif
 }
 
