@@ -6,7 +6,7 @@
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
-#include "mapping.h"
+#include "os.h"
 #include "model.h"
 
 namespace Halvex {

@@ -10,10 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
 
 #include "loader.h"
-#include "mapping.h"
+#include "os.h"
 
 namespace Halvex {
 namespace detail {
@@ -117,7 +116,7 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
   static std::atomic<unsigned> counter{0};
   const fs::path target(path);
   const std::string temp = (target.parent_path() / ("." + target.filename().string() + "." +
-                                                    std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp"))
+                                                    std::to_string(CurrentProcessId()) + "." + std::to_string(++counter) + ".tmp"))
                                .string();
   bool ok = false;
   {

@@ -3,16 +3,6 @@
 // either the old database or the complete new one.
 #include "halvex/import.h"
 
-#include <unistd.h>
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <signal.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -27,6 +17,7 @@
 #include "import_write.h"
 #include "loader.h"
 #include "model.h"
+#include "os.h"
 
 namespace Halvex {
 namespace fs = std::filesystem;
@@ -34,21 +25,6 @@ namespace fs = std::filesystem;
 namespace detail {
 
 namespace {
-
-// True only when no process has this id (one that exists but is not ours
-// counts as alive).
-bool ProcessGone(long pid) {
-#ifdef _WIN32
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-  CloseHandle(process);
-  return gone;
-#else
-  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-#endif
-}
 
 // An import that was killed leaves .design.db.PID.N.tmp and the database's
 // journal, or .design.vimg.PID.N.tmp, beside it; those whose process has gone
@@ -104,7 +80,7 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
     return false;
   }
   static std::atomic<unsigned> counter{0};
-  const std::string temp = dir + "/.design.db." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
+  const std::string temp = dir + "/.design.db." + std::to_string(CurrentProcessId()) + "." + std::to_string(++counter) + ".tmp";
   fs::remove(temp, ec);
   // The image goes in place before the database: until the database is
   // renamed, a new image stands beside the old database, whose id it does

@@ -1,7 +1,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "mapping.h"
+#include "os.h"
 
 namespace Halvex {
 namespace detail {
@@ -52,6 +52,17 @@ std::unique_ptr<Mapped> MapFile(const std::string& path, std::string& error) {
 }
 
 void ReturnFreedMemory() { HeapCompact(GetProcessHeap(), 0); }
+
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool ProcessGone(long pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return gone;
+}
 
 }  // namespace detail
 }  // namespace Halvex

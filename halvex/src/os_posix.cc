@@ -1,5 +1,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "mapping.h"
+#include "os.h"
 
 namespace Halvex {
 namespace detail {
@@ -69,6 +70,10 @@ void ReturnFreedMemory() {
   if (mallinfo2().arena != 0) malloc_trim(0);
 #endif
 }
+
+long CurrentProcessId() { return static_cast<long>(::getpid()); }
+
+bool ProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace detail
 }  // namespace Halvex

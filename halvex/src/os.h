@@ -1,8 +1,8 @@
-// Read-only file mappings (POSIX mmap, Win32 file mapping objects) and the
-// return of freed heap pages: the one place the database reaches the
-// operating system's memory.
-#ifndef HALVEX_SRC_MAPPING_H
-#define HALVEX_SRC_MAPPING_H
+// What the database library asks of the operating system: read-only file
+// mappings, the return of freed heap pages, and process ids for the names of
+// temporary files. One file per system (os_posix.cc, os_win32.cc).
+#ifndef HALVEX_SRC_OS_H
+#define HALVEX_SRC_OS_H
 
 #include <memory>
 #include <string>
@@ -20,6 +20,12 @@ std::unique_ptr<Mapped> MapFile(const std::string& path, std::string& error);
 // keeps them otherwise, so the records of a model built and freed would stay
 // resident for the life of the process.
 void ReturnFreedMemory();
+
+// This process's id.
+long CurrentProcessId();
+// True only when no process has this id (one that exists but is not ours
+// counts as alive).
+bool ProcessGone(long pid);
 
 }  // namespace detail
 }  // namespace Halvex
