@@ -14,4 +14,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-exec wine "$@"
+# Wine's client now and then loses its server connection as a program exits
+# ("wine client error:…: write: Bad file descriptor") and turns a finished
+# run into a failure. Such a run is Wine's fault, not the program's: it is
+# run once more. The program's stderr is held in a file to tell, then given.
+log=$(mktemp "${TMPDIR:-/tmp}/vorn-wine.XXXXXX") || exec wine "$@"
+for attempt in 1 2; do
+  wine "$@" 2>"$log"
+  status=$?
+  if [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^wine client error:' "$log"; then
+    echo "wine.sh: Wine's client lost its server (exit $status); running again" >&2
+    continue
+  fi
+  break
+done
+cat "$log" >&2
+rm -f "$log"
+exit "$status"
