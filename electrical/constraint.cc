@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "access/api.h"
 #include "shared/decimal_text.h"
@@ -38,7 +39,7 @@ std::string CHalvex_Constraint::GetValueText() {
   Halvex::String text;
   Halvex::EConstraintType type = Halvex::CT_NONE;
   m_handle->GetValueByString(text, type);
-  return text.str();
+  return std::move(text.str());
 }
 
 double CHalvex_Constraint::GetValueDouble() {
