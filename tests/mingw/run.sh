@@ -2,8 +2,8 @@
 # The Windows build end to end: installs the cross compiler and Wine from
 # Debian, builds the dependencies (cmake/mingw/deps.sh) and the mingw preset,
 # and runs every test under Wine in a private prefix under the build
-# directory, headless (WINEDEBUG=-all; Xvfb gives the viewer test's window a
-# display).
+# directory, headless (tests/mingw/wine.sh; Xvfb gives the viewer test's
+# window a display).
 #   tests/mingw/run.sh              build/mingw, build/mingw-deps
 #   VORN_MINGW_BUILD=DIR VORN_MINGW_DEPS_DIR=DIR tests/mingw/run.sh
 set -euo pipefail
@@ -29,7 +29,7 @@ fi
 cmake --preset mingw -S "$SOURCE_DIR" -B "$BUILD" -DVORN_MINGW_DEPS="$DEPS/prefix" >/dev/null
 cmake --build "$BUILD"
 
-export VORN_WINEPREFIX=$BUILD/wineprefix WINEDEBUG=-all
+export VORN_WINEPREFIX=$BUILD/wineprefix
 # The prefix is made once, before the tests start side by side. Then one
 # wineserver stays up for the whole run (a server that lingers out between
 # two programs drops the client that connects meanwhile), and Wine's own

@@ -3,7 +3,9 @@
 # (VORN_WINEPREFIX, else WINEPREFIX, else ~/.wine-vorn). The first use makes
 # the prefix. Windows need an X display: run.sh gives one with xvfb-run.
 WINEPREFIX=${VORN_WINEPREFIX:-${WINEPREFIX:-$HOME/.wine-vorn}}
-WINEDEBUG=${WINEDEBUG:--all}
+# Quiet, but for the one class of error that tells a start Wine could not
+# make (below).
+WINEDEBUG=${WINEDEBUG:--all,err+virtual}
 # Headless: messages go to stderr, not to boxes that would wait for a click.
 VORN_MESSAGE_BOXES=${VORN_MESSAGE_BOXES:-0}
 # No Mono or Gecko installer prompts, no desktop integration.
@@ -14,19 +16,25 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# Wine's client now and then loses its server connection as a program exits
-# ("wine client error:…: write: Bad file descriptor") and turns a finished
-# run into a failure. Such a run is Wine's fault, not the program's: it is
-# run once more. The program's stderr is held in a file to tell, then given.
-log=$(mktemp "${TMPDIR:-/tmp}/vorn-wine.XXXXXX") || exec wine "$@"
-for attempt in 1 2; do
-  wine "$@" 2>"$log"
+# Wine needs fixed addresses (its shared user data at 0x7ffe0000); with the
+# address space laid out at random, now and then something else is there
+# first and the program never starts ("failed to map the shared user
+# data"). Where the system lets a process turn that off, it is turned off.
+norandom=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m) -R"; fi
+# A run that Wine itself spoilt, not the program, is run again, up to twice:
+# a start Wine could not make, or a client that lost its server connection
+# as the program exited ("wine client error:…: write: Bad file descriptor").
+# The program's stderr is held in a file to tell, then given.
+log=$(mktemp "${TMPDIR:-/tmp}/vorn-wine.XXXXXX") || exec $norandom wine "$@"
+attempt=1
+while :; do
+  $norandom wine "$@" 2>"$log"
   status=$?
-  if [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^wine client error:' "$log"; then
-    echo "wine.sh: Wine's client lost its server (exit $status); running again" >&2
-    continue
-  fi
-  break
+  [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] || break
+  why=$(grep -m 1 -e '^wine client error:' -e 'failed to map the shared user data' "$log") || break
+  echo "wine.sh: Wine could not run the program through (exit $status: $why); running it again" >&2
+  attempt=$((attempt + 1))
 done
 cat "$log" >&2
 rm -f "$log"
