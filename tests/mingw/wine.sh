@@ -27,6 +27,9 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m)
 # as the program exited ("wine client error:…: write: Bad file descriptor").
 # The program's stderr is held in a file to tell, then given.
 log=$(mktemp "${TMPDIR:-/tmp}/vorn-wine.XXXXXX") || exec $norandom wine "$@"
+trap 'rm -f "$log"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 attempt=1
 while :; do
   $norandom wine "$@" 2>"$log"
@@ -37,5 +40,4 @@ while :; do
   attempt=$((attempt + 1))
 done
 cat "$log" >&2
-rm -f "$log"
 exit "$status"
