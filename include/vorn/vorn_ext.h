@@ -1,0 +1,76 @@
+// Extensions to the interfaces of vorn.h, reached by dynamic_cast from the
+// objects vorn.h hands out; vorn.h itself and its binary layout stay as they
+// are, so a host built against vorn.h alone keeps working.
+//
+//   iVORN_ENet* net = ...;
+//   if (auto* own = dynamic_cast<iVORN_OwnConstraints*>(net)) {
+//     for (int i = 0; i < own->GetOwnConstraintCount(); ++i) {
+//       iVORN_Constraint* c = own->GetOwnConstraint(i);
+//       ...  // c->GetName(), c->GetValueText(), and its value type:
+//       dynamic_cast<iVORN_ConstraintType*>(c)->GetValueType();
+//       c->Release();
+//     }
+//   }
+//
+// Ownership and failures are as in vorn.h: what is returned new belongs to
+// the caller and is released before CloseDesign; nothing is thrown.
+#ifndef VORN_VORN_EXT_H
+#define VORN_VORN_EXT_H
+
+#include <string>
+
+#include "vorn/vorn.h"
+
+#define VORN_EXT_BASICS(Name)             \
+ protected:                               \
+  Name() = default;                       \
+  ~Name() = default;                      \
+                                          \
+ public:                                  \
+  Name(const Name&) = delete;             \
+  Name& operator=(const Name&) = delete;
+
+// The constraints stored on one object, every key whether the key tables know
+// it or not. Every object with a GetConstraint operation has this face; so
+// does the API object, for the design constraints of the active configuration.
+class VORN_INTERFACE iVORN_OwnConstraints {
+  VORN_EXT_BASICS(iVORN_OwnConstraints)
+  // The number of constraints stored on the object; 0 when it has none, when
+  // it is not a valid object, or (API object) when nothing is selected.
+  virtual int GetOwnConstraintCount() = 0;
+  // New constraint at position 0 to count - 1, in stored order (the same for
+  // every call and every open of the same design), or null for a position
+  // out of range. A key stored twice is listed twice.
+  virtual iVORN_Constraint* GetOwnConstraint(int position) = 0;
+};
+
+// The value type of a constraint. Every iVORN_Constraint has this face.
+class VORN_INTERFACE iVORN_ConstraintType {
+  VORN_EXT_BASICS(iVORN_ConstraintType)
+  // The value-type code: 0 none, 1 integer, 2 double, 3 text, 4 integer list,
+  // 5 double list, 6 other; 0 when the value cannot be read.
+  virtual int GetValueType() = 0;
+};
+
+// The configurations of a snapshot. Every iVORN_SnapShot has this face.
+class VORN_INTERFACE iVORN_SnapShotConfigs {
+  VORN_EXT_BASICS(iVORN_SnapShotConfigs)
+  // The number of configurations of the snapshot; 0 when it has none.
+  virtual int GetConfigCount() = 0;
+  // The name of the configuration at position 0 to count - 1, in stored
+  // order, as SetActiveConfig takes it; empty for a position out of range.
+  virtual std::string GetConfigName(int position) = 0;
+};
+
+// Why an open failed. The API object has this face.
+class VORN_INTERFACE iVORN_OpenStatus {
+  VORN_EXT_BASICS(iVORN_OpenStatus)
+  // One line saying why the last OpenDesign of this API object failed, naming
+  // the file (a project file, a database, a description and its offending
+  // member); empty before the first OpenDesign and after one that succeeded.
+  virtual std::string GetOpenError() = 0;
+};
+
+#undef VORN_EXT_BASICS
+
+#endif
