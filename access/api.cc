@@ -44,6 +44,7 @@ void LogProjectFailure(const char* path, const std::string& why) {
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   m_discretesState = DiscretesState::kUnread;
+  m_rulePathsRead = false;
   m_openError.clear();
   if (path == nullptr || *path == '\0') {
     m_openError = "no path given";
@@ -103,6 +104,7 @@ iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {
 
 bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* config) {
   m_discretesState = DiscretesState::kUnread;
+  m_rulePathsRead = false;
   if (!m_halvex.IsOpenHalvex()) return false;
   if (!m_halvex.GetSnapshotByName(m_activeSnapshot, snapshot)) return false;
   return static_cast<bool>(m_activeSnapshot->GetVornConfig(m_activeConfig, config));

@@ -22,7 +22,10 @@ std::string MakeClientName(Platform& platform, int64_t seconds, const std::strin
 std::string PathExtension(const char* path);
 }  // namespace vorn
 
-class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI, public iVORN_OwnConstraints, public iVORN_OpenStatus {
+class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
+                                     public iVORN_OwnConstraints,
+                                     public iVORN_NetClassRuleList,
+                                     public iVORN_OpenStatus {
  public:
   // platform supplies the clock; it must outlive this object.
   explicit CGetVORNDataAPI_Halvex(vorn::Platform* platform = vorn::Platform::Default());
@@ -50,6 +53,8 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI, public iVORN_OwnCon
   // The design constraints of the active configuration.
   int GetOwnConstraintCount() override;
   iVORN_Constraint* GetOwnConstraint(int position) override;
+  int GetNetClassRuleCount() override;
+  std::string GetNetClassRulePath(int position) override;
   std::string GetOpenError() override { return m_openError; }
 
   // For the wrappers.
@@ -81,6 +86,11 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI, public iVORN_OwnCon
   vorn::BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
   enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
   vorn::DiscretePrefixes m_discretes;
+  // The rule paths of the selection, listed at the first call after
+  // OpenDesign or SetActiveConfig.
+  const std::vector<std::string>& RulePaths();
+  bool m_rulePathsRead = false;
+  std::vector<std::string> m_rulePaths;
 };
 
 #endif

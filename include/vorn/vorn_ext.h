@@ -62,6 +62,19 @@ class VORN_INTERFACE iVORN_SnapShotConfigs {
   virtual std::string GetConfigName(int position) = 0;
 };
 
+// The paths of the net class rules of the master scheme, for FindNetClassRule:
+// every rule, also those no net names. The API object has this face.
+class VORN_INTERFACE iVORN_NetClassRuleList {
+  VORN_EXT_BASICS(iVORN_NetClassRuleList)
+  // The number of rules of the active configuration's master scheme; 0 when
+  // nothing is selected or it has none.
+  virtual int GetNetClassRuleCount() = 0;
+  // The path of the rule at position 0 to count - 1: the names from its
+  // top-level rule down, joined by "/", parents before their children, in
+  // stored order; a path met again is listed once. Empty out of range.
+  virtual std::string GetNetClassRulePath(int position) = 0;
+};
+
 // Why an open failed. The API object has this face.
 class VORN_INTERFACE iVORN_OpenStatus {
   VORN_EXT_BASICS(iVORN_OpenStatus)

@@ -131,6 +131,24 @@ TEST(OwnConstraints, NothingSelectedListsNoDesignConstraints) {
   EXPECT_EQ(own->GetOwnConstraint(0), nullptr);
 }
 
+TEST(NetClassRuleList, EveryRuleOfTheMasterSchemeParentsFirst) {
+  host::Api api = host::OpenFixture("dump_objects.json");
+  ASSERT_TRUE(api);
+  auto* list = dynamic_cast<iVORN_NetClassRuleList*>(api.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetNetClassRuleCount(), 0) << "nothing selected";
+  ASSERT_TRUE(api->SetActiveConfig("B", "Main"));
+  std::vector<std::string> paths;
+  for (int i = 0; i < list->GetNetClassRuleCount(); ++i) paths.push_back(list->GetNetClassRulePath(i));
+  EXPECT_EQ(paths, (std::vector<std::string>{"(Default)", "A", "A/B"}));
+  EXPECT_EQ(list->GetNetClassRulePath(3), "");
+  for (const std::string& path : paths) {
+    iVORN_NetClassRule* rule = api->FindNetClassRule(path.c_str());
+    EXPECT_NE(rule, nullptr) << path;
+    if (rule != nullptr) rule->Release();
+  }
+}
+
 std::vector<std::string> Configs(iVORN_SnapShot* snapshot) {
   std::vector<std::string> names;
   auto* configs = dynamic_cast<iVORN_SnapShotConfigs*>(snapshot);
