@@ -91,6 +91,16 @@ iVORN_Constraint* CGetVORNDataAPI_Halvex::GetDesignConstraint(const char* key) {
   return vorn::ConstraintOf(this, design, key);
 }
 
+int CGetVORNDataAPI_Halvex::GetOwnConstraintCount() {
+  Halvex::ContainerT<IVornDesign> design;
+  return GetDesign(design) ? vorn::OwnConstraintCount(design) : 0;
+}
+
+iVORN_Constraint* CGetVORNDataAPI_Halvex::GetOwnConstraint(int position) {
+  Halvex::ContainerT<IVornDesign> design;
+  return GetDesign(design) ? vorn::OwnConstraint(this, design, position) : nullptr;
+}
+
 // The deepest rule of the master scheme that the path's names reach in
 // order: a name that matches nothing is passed over, and until a top-level
 // rule has matched each name is sought among the top-level rules.

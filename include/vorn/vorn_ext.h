@@ -65,8 +65,9 @@ class VORN_INTERFACE iVORN_SnapShotConfigs {
 // Why an open failed. The API object has this face.
 class VORN_INTERFACE iVORN_OpenStatus {
   VORN_EXT_BASICS(iVORN_OpenStatus)
-  // One line saying why the last OpenDesign of this API object failed, naming
-  // the file (a project file, a database, a description and its offending
+  // One line saying why the last OpenDesign of this API object failed: what
+  // is wrong with a project file that yields no database directory, else the
+  // database's own reason, naming the file (for a description, the offending
   // member); empty before the first OpenDesign and after one that succeeded.
   virtual std::string GetOpenError() = 0;
 };
