@@ -90,7 +90,9 @@ Design Open(py::object path) {
   }
   auto s = std::make_shared<Session>(api, p);  // closes the API object in every case
   if (!opened) {
+    // The database's reasons start with the path already; a project file's do not.
     const std::string why = OpenError(api);
+    if (why.compare(0, p.size() + 1, p + ":") == 0) Raise(PyExc_OSError, why);
     Raise(PyExc_OSError, "cannot open " + p + ": " + (why.empty() ? "the library gives no reason" : why));
   }
   return Design{s};
@@ -180,8 +182,8 @@ void BindDesign(py::module_& m) {
           },
           py::arg("snapshot"), py::arg("config"),
           "select(snapshot, config) -> None\n\nSelects the snapshot and configuration every design-level query reads. "
-          "Raises NotFoundError, naming it and listing what there is, when either is not there (the queries then "
-          "give None), and OSError when the library cannot read the configuration.")
+          "Raises NotFoundError, naming it and listing what there is, when either is not there (the selection stays "
+          "as it was), and OSError when the library cannot read the configuration.")
       .def_property_readonly("components", Listing<iVORN_Component>(&iGetVORNDataAPI::GetIterComponents),
                              "Iterator over the components of the selection, or None before select().")
       .def_property_readonly("enets", Listing<iVORN_ENet>(&iGetVORNDataAPI::GetIterENets),

@@ -49,7 +49,8 @@ std::vector<std::string> ConfigNames(iVORN_SnapShot* snapshot) {
 void Select(Session& s, const char* snapshot, const char* config) {
   iGetVORNDataAPI* api = s.Api();
   const bool ok = Unlocked(s, [&] { return api->SetActiveConfig(snapshot, config); });
-  ++s.generation;  // the old selection is gone either way
+  // vorn.h does not promise a failed selection keeps the old one: its borrowed elements are not walked to again.
+  ++s.generation;
   if (ok) return;
   const py::str sn = Str(snapshot), cn = Str(config);
   std::unique_ptr<iVORN_SnapShot, ReleaseSnapshot> snap(api->GetSnapShotByName(snapshot));
