@@ -17,8 +17,9 @@ namespace {
   throw py::error_already_set();
 }
 
-// Made only by the module, like the other object types: final, of the plain
-// metaclass, and without an __init__ of their own (the inherited one refuses).
+// Made only by the module and shaped like its other types, so the stub can say
+// what they are: final, of the plain metaclass, without an __init__ of their
+// own (the inherited one refuses to make one).
 template <class C>
 C Plain(C cls) {
   if (PyObject_DelAttrString(cls.ptr(), "__init__") != 0) PyErr_Clear();
