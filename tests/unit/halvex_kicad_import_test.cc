@@ -220,6 +220,22 @@ TEST_F(KicadBoardImport, NamesTheSnapshotAfterTheFileAndTheBlockAfterTheTitle) {
   EXPECT_EQ(snapshot.configs[0]->name, "Default");
 }
 
+// The counts the import reports are those of the database read back.
+TEST_F(KicadBoardImport, ReportsWhatItWrote) {
+  ImportSummary summary;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ImportKicadBoard(board_, dir_ / "again", {}, summary, error, warnings)) << error;
+  const ConfigRec& c = Config();
+  const std::pair<uint64_t, size_t> counts[] = {
+      {summary.components, c.compStore.size()}, {summary.pins, c.pinStore.size()},
+      {summary.nets, c.enetStore.size()},       {summary.classes, c.classStore.size()},
+      {summary.layers, c.layerStore.size()},    {summary.pairs, c.diffPairStore.size()}};
+  for (const auto& [reported, read] : counts) EXPECT_EQ(reported, read);
+  EXPECT_GT(summary.pins, summary.components);
+  EXPECT_GT(summary.pairs, 0U);
+}
+
 TEST_F(KicadBoardImport, MakesRepeatedReferencesUniqueAndKeepsValuesAsWritten) {
   EXPECT_EQ(Names(Config().components), (std::vector<std::string>{"R1", "J1", "R1_2"}));
   EXPECT_TRUE(HasWarning(imported_, "the reference \"R1\" repeats"));
