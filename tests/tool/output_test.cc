@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -154,12 +155,27 @@ void ExpectRefused(const tool::Run& run, const std::string& what, const std::str
   EXPECT_EQ(run.err, "vorn: cannot write " + what + ": " + reason + "\n");
 }
 
+// The device /dev/full is, made in the scratch folder where that is allowed
+// (root, no "nodev"), so that a writer that removes its target takes no
+// system file with it.
+std::string FullDevice(const tool::TempDir& scratch) {
+  const std::string node = scratch.path() + "/full";
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    const int fd = open(node.c_str(), O_WRONLY);
+    const bool works = fd >= 0 && write(fd, "x", 1) < 0 && errno == ENOSPC;
+    if (fd >= 0) close(fd);
+    if (works) return node;
+  }
+  return "/dev/full";
+}
+
 TEST(OutputFailure, DevFullIsRefusedAndStaysADevice) {
   tool::TempDir scratch;
+  const std::string full = FullDevice(scratch);
   for (const auto& w : kFileWriters) {
     SCOPED_TRACE(w.what);
-    ExpectRefused(tool::Vorn(w.args("/dev/full")), "/dev/full", Reason(ENOSPC));
-    ASSERT_EQ(Kind("/dev/full"), static_cast<mode_t>(S_IFCHR)) << "the device itself must stay";
+    ExpectRefused(tool::Vorn(w.args(full)), full, Reason(ENOSPC));
+    ASSERT_EQ(Kind(full), static_cast<mode_t>(S_IFCHR)) << "the device itself must stay";
   }
   for (const auto& w : StdoutWriters(scratch)) {
     SCOPED_TRACE(w.what);
