@@ -236,21 +236,6 @@ std::string ProjectDatabaseDir(const char* path, std::string& why) {
   return dir;
 }
 
-std::string WhyProjectDoesNotOpen(const char* path) {
-  std::string why;
-  const std::string dir = ProjectDatabaseDir(path, why);
-  if (dir.empty()) return why;
-  Halvex::HalvexPI db;
-  Halvex::ProjectData request;
-  request.DatabasePath = dir.c_str();
-  request.ClientName = "vorn";
-  if (db.OpenHalvex(request)) {
-    db.CloseHalvex();
-    return {};
-  }
-  return db.LastError().empty() ? dir + ": cannot be opened" : db.LastError();
-}
-
 void* LoadDependentLibrary(const char* name, bool plainName) {
   g_pathLibrary.fileName = std::string(name != nullptr ? name : "") + (plainName ? "" : "70") + ".dll";
   void* library = Os().OpenLibrary(g_pathLibrary.fileName.c_str());
