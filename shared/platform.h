@@ -93,40 +93,6 @@ class Platform {
   // Writes all of data to an open file descriptor (Win32: file handle).
   virtual bool WriteToFile(intptr_t file, const char* data, size_t size) { return Default()->WriteToFile(file, data, size); }
 
-  // Writing a file whole: a regular file is replaced by a temporary written
-  // beside it; anything else (a device, a pipe, a terminal) is written in
-  // place, since renaming over it would take its name away.
-  struct WriteTarget {
-    std::string path;          // what to write: symbolic links followed to the file they name
-    bool replace = false;      // a regular file, or nothing there yet
-    bool exists = false;
-    uint32_t permissions = 0;  // of an existing regular file (POSIX mode bits); 0 on Win32
-  };
-  // Where writing path goes. POSIX: a link in /proc (the kernel's name of an
-  // open file, as /dev/stdout leads to) is never followed: the path is then
-  // written in place. False when the path cannot be examined, or names an
-  // existing regular file this process may not write.
-  virtual bool ExamineWriteTarget(const char* path, WriteTarget& target) {
-    return Default()->ExamineWriteTarget(path, target);
-  }
-  // A new file in the directory of path, named after it and unlike any file
-  // there, open for writing; POSIX: with permissions when not 0, else the
-  // usual 0666 less the umask. The handle (as WriteToFile takes), or -1.
-  virtual intptr_t CreateFileBeside(const char* path, uint32_t permissions, std::string& created) {
-    return Default()->CreateFileBeside(path, permissions, created);
-  }
-  // An existing file opened for writing as it is: not created, not cut short
-  // (POSIX: appended to). -1 on failure.
-  virtual intptr_t OpenForWriting(const char* path) { return Default()->OpenForWriting(path); }
-  // Waits until what was written is on the storage device (fsync,
-  // FlushFileBuffers).
-  virtual bool SyncFile(intptr_t file) { return Default()->SyncFile(file); }
-  virtual bool CloseFile(intptr_t file) { return Default()->CloseFile(file); }
-  // Renames from to to in one step, replacing a file there (rename;
-  // MoveFileEx with MOVEFILE_REPLACE_EXISTING).
-  virtual bool RenameOver(const char* from, const char* to) { return Default()->RenameOver(from, to); }
-  virtual bool RemoveFile(const char* path) { return Default()->RemoveFile(path); }
-
   // What a file tells of its version: a fixed block of two 32-bit words
   // and a product version text. False when it carries none (POSIX
   // executables never do).

@@ -12,9 +12,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,123 +245,6 @@ class PosixPlatform final : public Platform {
       size -= static_cast<size_t>(n);
     }
     return true;
-  }
-
-  bool ExamineWriteTarget(const char* path, WriteTarget& target) override {
-    const std::string given = NativePath(path);
-    target = WriteTarget{};
-    target.path = given;
-    std::string current = given;
-    // As many links as the kernel itself follows before ELOOP.
-    for (int hops = 0; hops < 40; ++hops) {
-      struct stat st {};
-      if (lstat(current.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-          Fail(errno);
-          return false;
-        }
-        // Nothing there (a dangling link names where the file goes).
-        target.path = current;
-        target.replace = true;
-        return true;
-      }
-      if (S_ISLNK(st.st_mode)) {
-        std::string directory, last;
-        SplitLast(current, directory, last);
-        char resolved[PATH_MAX];
-        if (realpath(directory.c_str(), resolved) == nullptr) {
-          Fail(errno);
-          return false;
-        }
-        if (std::strncmp(resolved, "/proc/", 6) == 0) return true;  // in place, by the given name
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = readlink(current.c_str(), &link[0], link.size());
-        if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-          Fail(n < 0 ? errno : ENAMETOOLONG);
-          return false;
-        }
-        link.resize(static_cast<size_t>(n));
-        current = link[0] == '/' ? link : directory + "/" + link;
-        continue;
-      }
-      if (!S_ISREG(st.st_mode)) return true;  // a device, pipe, socket or directory: in place
-      // Renaming over a file needs only the directory: a file the user may not
-      // write is refused here, as opening it would be.
-      if (access(current.c_str(), W_OK) != 0) {
-        Fail(errno);
-        return false;
-      }
-      target.path = current;
-      target.replace = true;
-      target.exists = true;
-      target.permissions = static_cast<uint32_t>(st.st_mode & 0777);
-      return true;
-    }
-    Fail(ELOOP);
-    return false;
-  }
-
-  intptr_t CreateFileBeside(const char* path, uint32_t permissions, std::string& created) override {
-    std::string directory, last;
-    SplitLast(NativePath(path), directory, last);
-    // A hidden name that stays well inside NAME_MAX however long the file's is.
-    const std::string stem = directory + "/." + last.substr(0, 100) + "." + std::to_string(getpid()) + ".";
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = stem + std::to_string(++counter) + ".tmp";
-      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        Fail(errno);
-        return -1;
-      }
-      if (permissions != 0 && fchmod(fd, static_cast<mode_t>(permissions & 0777)) != 0) {
-        Fail(errno);
-        close(fd);
-        unlink(name.c_str());
-        return -1;
-      }
-      created = name;
-      return fd;
-    }
-    Fail(EEXIST);
-    return -1;
-  }
-
-  intptr_t OpenForWriting(const char* path) override {
-    // A pipe without a reader holds the open until one comes, as a shell's
-    // redirection does.
-    int fd;
-    do {
-      fd = open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(errno);
-    return fd;
-  }
-
-  bool SyncFile(intptr_t file) override {
-    if (fsync(static_cast<int>(file)) == 0) return true;
-    Fail(errno);
-    return false;
-  }
-
-  // After EINTR the descriptor is gone on Linux: closing it again could close another.
-  bool CloseFile(intptr_t file) override {
-    if (close(static_cast<int>(file)) == 0 || errno == EINTR) return true;
-    Fail(errno);
-    return false;
-  }
-
-  bool RenameOver(const char* from, const char* to) override {
-    if (rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0) return true;
-    Fail(errno);
-    return false;
-  }
-
-  bool RemoveFile(const char* path) override {
-    if (unlink(NativePath(path).c_str()) == 0) return true;
-    Fail(errno);
-    return false;
   }
 
   // ELF files carry no version resource.

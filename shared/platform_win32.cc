@@ -7,12 +7,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "shared/platform.h"
 
@@ -247,98 +245,6 @@ class Win32Platform final : public Platform {
       size -= written;
     }
     return true;
-  }
-
-  // A handle that may only ask tells a disk file from a device or pipe; its
-  // final path is the file a symbolic link names. A path that cannot be
-  // asked about is written in place, where opening it tells what is wrong.
-  bool ExamineWriteTarget(const char* path, WriteTarget& target) override {
-    target = WriteTarget{};
-    target.path = NativePath(path);
-    HANDLE file = CreateFileA(target.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      target.replace = GetLastError() == ERROR_FILE_NOT_FOUND;
-      return true;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool disk = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    bool ok = true;
-    if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      Fail(ERROR_ACCESS_DENIED);
-      ok = false;
-    } else if (disk) {
-      std::string final(MAX_PATH + 1, '\0');
-      DWORD n = GetFinalPathNameByHandleA(file, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
-      if (n >= final.size()) {
-        final.resize(n + 1);
-        n = GetFinalPathNameByHandleA(file, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
-      }
-      if (n > 0 && n < final.size()) target.path.assign(final.data(), n);
-      target.replace = true;
-      target.exists = true;
-    }
-    CloseHandle(file);
-    return ok;
-  }
-
-  intptr_t CreateFileBeside(const char* path, uint32_t, std::string& created) override {
-    const std::string native = NativePath(path);
-    const size_t cut = native.find_last_of("\\:");
-    const std::string directory = cut == std::string::npos ? std::string() : native.substr(0, cut + 1);
-    const std::string last = cut == std::string::npos ? native : native.substr(cut + 1);
-    const std::string stem = directory + "." + last.substr(0, 100) + "." + std::to_string(GetCurrentProcessId()) + ".";
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = stem + std::to_string(++counter) + ".tmp";
-      HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_EXISTS) continue;
-        FailWithLastError();
-        return -1;
-      }
-      created = name;
-      return reinterpret_cast<intptr_t>(file);
-    }
-    Fail(ERROR_FILE_EXISTS);
-    return -1;
-  }
-
-  intptr_t OpenForWriting(const char* path) override {
-    HANDLE file = CreateFileA(NativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      FailWithLastError();
-      return -1;
-    }
-    return reinterpret_cast<intptr_t>(file);
-  }
-
-  bool SyncFile(intptr_t file) override {
-    if (FlushFileBuffers(reinterpret_cast<HANDLE>(file))) return true;
-    FailWithLastError();
-    return false;
-  }
-
-  bool CloseFile(intptr_t file) override {
-    if (CloseHandle(reinterpret_cast<HANDLE>(file))) return true;
-    FailWithLastError();
-    return false;
-  }
-
-  bool RenameOver(const char* from, const char* to) override {
-    if (MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    FailWithLastError();
-    return false;
-  }
-
-  bool RemoveFile(const char* path) override {
-    if (DeleteFileA(NativePath(path).c_str())) return true;
-    FailWithLastError();
-    return false;
   }
 
   // The block lives in movable global memory, locked while it is read.

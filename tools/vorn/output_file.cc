@@ -2,21 +2,13 @@
 
 #include "commands.h"
 #include "output.h"
-#include "shared/platform.h"
+#include "output_os.h"
 
 namespace vorn_tool {
 
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;
-
-// The platform's text for the last failure, without the line break Win32
-// messages end with.
-std::string LastError() {
-  std::string text = vorn::Platform::Current()->LastErrorText();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text.empty() ? "unknown error" : text;
-}
 
 }  // namespace
 
@@ -48,8 +40,8 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 int OutputBuffer::sync() { return Flush() ? 0 : -1; }
 
 bool OutputFile::HandleBuffer::Write(const char* data, size_t size, std::string& reason) {
-  if (vorn::Platform::Current()->WriteToFile(handle, data, size)) return true;
-  reason = LastError();
+  if (os::WriteAll(handle, data, size)) return true;
+  reason = os::LastErrorText();
   return false;
 }
 
@@ -58,33 +50,31 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), stream_(&buff
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open() {
-  vorn::Platform* os = vorn::Platform::Current();
-  vorn::Platform::WriteTarget target;
-  if (!os->ExamineWriteTarget(path_.c_str(), target)) return Fail(LastError());
+  os::WriteTarget target;
+  if (!os::ExamineWriteTarget(path_, target)) return Fail(os::LastErrorText());
   target_ = target.path;
   if (target.replace) {
     std::string temp;
-    buffer_.handle = os->CreateFileBeside(target_.c_str(), target.exists ? target.permissions : 0, temp);
+    buffer_.handle = os::CreateFileBeside(target_, target.exists ? target.permissions : 0, temp);
     if (buffer_.handle != -1) temp_ = temp;
   } else {
-    buffer_.handle = os->OpenForWriting(target_.c_str());
+    buffer_.handle = os::OpenForWriting(target_);
   }
-  if (buffer_.handle == -1) return Fail(LastError());
+  if (buffer_.handle == -1) return Fail(os::LastErrorText());
   return true;
 }
 
 bool OutputFile::Commit() {
-  vorn::Platform* os = vorn::Platform::Current();
   if (buffer_.handle == -1) return Fail("not open");
   stream_.flush();
   if (!buffer_.Flush()) return Fail(buffer_.Reason());
   // A pipe or device has nothing to sync; a renamed file must be whole on disk first.
-  if (!temp_.empty() && !os->SyncFile(buffer_.handle)) return Fail(LastError());
+  if (!temp_.empty() && !os::SyncFile(buffer_.handle)) return Fail(os::LastErrorText());
   const intptr_t handle = buffer_.handle;
   buffer_.handle = -1;
-  if (!os->CloseFile(handle)) return Fail(LastError());
+  if (!os::CloseFile(handle)) return Fail(os::LastErrorText());
   if (!temp_.empty()) {
-    if (!os->RenameOver(temp_.c_str(), target_.c_str())) return Fail(LastError());
+    if (!os::RenameOver(temp_, target_)) return Fail(os::LastErrorText());
     temp_.clear();
   }
   return true;
@@ -97,11 +87,10 @@ bool OutputFile::Fail(const std::string& reason) {
 }
 
 void OutputFile::Discard() {
-  vorn::Platform* os = vorn::Platform::Current();
-  if (buffer_.handle != -1) os->CloseFile(buffer_.handle);
+  if (buffer_.handle != -1) os::CloseFile(buffer_.handle);
   buffer_.handle = -1;
   buffer_.SetFailed("closed");
-  if (!temp_.empty()) os->RemoveFile(temp_.c_str());
+  if (!temp_.empty()) os::RemoveFile(temp_);
   temp_.clear();
 }
 
