@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flat_access.h"
 #include "loader.h"
-#include "model.h"
 #include "shape.h"
 #include "vorn/vorn.h"
 
@@ -85,9 +85,26 @@ E* Element(iVORN_Iterator* it) {
 // --- The bare model ------------------------------------------------------------
 
 struct Floor {
-  Model model;
-  const ConfigRec* cfg = nullptr;
+  Halvex::DesignModel model;
+  const Flat* m = nullptr;
+  const FConfig* cfg = nullptr;
+  const FDesign* design = nullptr;
   std::vector<std::string> names;  // every net's name, in order
+
+  std::string_view Name(const Head& h) const {
+    std::string_view s;
+    m->Text(h.name, s);
+    return s;
+  }
+  const uint32_t* List(Range r) const { return m->refs.p + r.begin; }
+  // The position in Flat::cons of key among cons; -1 when none.
+  int64_t Find(Range cons, std::string_view key) const {
+    for (uint32_t i = 0; i < cons.count; ++i) {
+      std::string_view k;
+      if (m->ConsKey(cons.begin + i, k) && k == key) return cons.begin + i;
+    }
+    return -1;
+  }
 };
 
 Floor* LoadFloor(const std::string& path) {
@@ -97,9 +114,11 @@ Floor* LoadFloor(const std::string& path) {
     std::fprintf(stderr, "vorn_bench: %s\n", error.c_str());
     std::exit(1);
   }
-  IndexNames(floor->model);
-  floor->cfg = floor->model.snapshots.at(0)->configs.at(0).get();
-  for (const ObjectRec* n : floor->cfg->enets) floor->names.push_back(n->name);
+  floor->m = floor->model.Flat();
+  floor->cfg = &floor->m->configs.p[0];
+  floor->design = &floor->m->designs.p[0];
+  for (uint32_t i = 0; i < floor->cfg->enets.count; ++i)
+    floor->names.emplace_back(floor->Name(floor->m->enets.p[floor->List(floor->cfg->enets)[i]].h));
   return floor;
 }
 
@@ -148,17 +167,12 @@ int Classify(std::string_view discretes, std::string_view name) {
   return result;
 }
 
-uint64_t ReadValue(const ConstraintRec& c) {
+uint64_t ReadValue(const ConsView& c) {
   switch (c.code) {
     case 1: return static_cast<uint64_t>(c.IntValue());
     case 2: return static_cast<uint64_t>(c.DoubleValue() * 1e9);
     default: return c.Text().size();
   }
-}
-
-template <class R>
-const R& As(const ObjectRec* rec) {
-  return *static_cast<const R*>(rec);
 }
 
 // --- SQLite ---------------------------------------------------------------------
@@ -230,23 +244,26 @@ size_t TypicalLibrary(iGetVORNDataAPI* api) {
 
 size_t TypicalFloor(const Floor& f) {
   size_t objects = 0;
-  const DesignRec& design = f.cfg->design;
-  for (const ObjectRec* n : f.cfg->enets) {
-    const auto& net = As<ENetRec>(n);
+  const Flat& m = *f.m;
+  for (uint32_t i = 0; i < f.cfg->enets.count; ++i) {
+    const FENet& net = m.enets.p[f.List(f.cfg->enets)[i]];
     ++objects;
-    g_sink += net.name.size();
-    if (const ConstraintRec* c = net.FindConstraint(bench::kNetValueKey)) g_sink += c->Text().size();
-    for (const ObjectRec* p : net.pinPairs) {
-      const auto& pair = As<PinPairRec>(p);
-      if (pair.filterKey != 0) continue;
+    g_sink += f.Name(net.h).size();
+    const int64_t c = f.Find(net.cons, bench::kNetValueKey);
+    if (c >= 0) g_sink += ConsView(m, static_cast<uint32_t>(c)).Text().size();
+    for (uint32_t k = 0; k < net.pinPairs.count; ++k) {
+      const FPinPair& pair = m.pinPairs.p[f.List(net.pinPairs)[k]];
+      if (pair.type != 0) continue;
       ++objects;
-      for (const PinRec* pin : {pair.first, pair.second}) {
-        if (pin == nullptr) continue;
+      for (uint32_t pin : {pair.first, pair.second}) {
+        if (pin == kNoIndex) continue;
         ++objects;
-        if (pin->component == nullptr) continue;
+        const uint32_t comp = m.pins.p[pin].component;
+        if (comp == kNoIndex) continue;
         ++objects;
-        const ConstraintRec* discretes = design.FindConstraint("DSN_DISCRETES");
-        g_sink += static_cast<uint64_t>(discretes ? Classify(discretes->Text(), pin->component->name) : 0);
+        const int64_t discretes = f.Find(f.design->cons, "DSN_DISCRETES");
+        g_sink += static_cast<uint64_t>(
+            discretes >= 0 ? Classify(ConsView(m, static_cast<uint32_t>(discretes)).Text(), f.Name(m.comps.p[comp].h)) : 0);
       }
     }
   }
@@ -393,53 +410,67 @@ size_t WalkLibrary(iGetVORNDataAPI* api) {
 }
 
 template <size_t N>
-size_t ReadAllRec(const ObjectRec& rec, const bench::Key (&keys)[N]) {
+size_t ReadAllRec(const Floor& f, Range cons, const bench::Key (&keys)[N]) {
   size_t read = 0;
   for (const bench::Key& k : keys) {
-    if (const ConstraintRec* c = rec.FindConstraint(k.name)) {
+    const int64_t c = f.Find(cons, k.name);
+    if (c >= 0) {
       ++read;
-      g_sink += ReadValue(*c);
+      g_sink += ReadValue(ConsView(*f.m, static_cast<uint32_t>(c)));
     }
   }
   return 1 + read;
 }
 
-size_t WalkClassesRec(const RecList& list) {
+size_t WalkClassesRec(const Floor& f, Range list) {
   size_t objects = 0;
-  for (const ObjectRec* c : list) objects += ReadAllRec(*c, bench::kClassKeys) + WalkClassesRec(As<ClassRec>(c).children);
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const FClass& c = f.m->classes.p[f.List(list)[i]];
+    objects += ReadAllRec(f, c.cons, bench::kClassKeys) + WalkClassesRec(f, c.children);
+  }
   return objects;
 }
 
-size_t WalkRulesRec(const RecList& list) {
+size_t WalkRulesRec(const Floor& f, Range list) {
   size_t objects = 0;
-  for (const ObjectRec* r : list) {
-    objects += ReadAllRec(*r, bench::kRuleKeys);
-    for (const ObjectRec* lr : As<RuleRec>(r).layerRules) objects += ReadAllRec(*lr, bench::kLayerRuleKeys);
-    objects += WalkRulesRec(As<RuleRec>(r).children);
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const FRule& r = f.m->rules.p[f.List(list)[i]];
+    objects += ReadAllRec(f, r.cons, bench::kRuleKeys);
+    for (uint32_t k = 0; k < r.layerRules.count; ++k)
+      objects += ReadAllRec(f, f.m->layerRules.p[f.List(r.layerRules)[k]].cons, bench::kLayerRuleKeys);
+    objects += WalkRulesRec(f, r.children);
   }
   return objects;
 }
 
 size_t WalkFloor(const Floor& f) {
-  const ConfigRec& cfg = *f.cfg;
-  size_t objects = ReadAllRec(cfg.design, bench::kDesignKeys) - 1;
-  for (const ObjectRec* l : cfg.design.layers) objects += ReadAllRec(*l, bench::kLayerKeys);
-  objects += WalkClassesRec(cfg.design.classes);
-  for (const ObjectRec* s : cfg.design.schemes)
-    if (s->name == "(Master)") objects += WalkRulesRec(As<SchemeRec>(s).rules);
-  for (const ObjectRec* n : cfg.design.noiseRules) objects += ReadAllRec(*n, bench::kNoiseRuleKeys);
-  for (const ObjectRec* c : cfg.components) {
-    objects += ReadAllRec(*c, bench::kComponentKeys);
-    for (const ObjectRec* p : As<CompRec>(c).pins)
-      if (p->filterKey == 0) objects += ReadAllRec(*p, bench::kPinKeys);
-  }
-  for (const ObjectRec* n : cfg.pnets) objects += ReadAllRec(*n, bench::kPNetKeys);
-  for (const ObjectRec* n : cfg.enets) {
-    objects += ReadAllRec(*n, bench::kENetKeys);
-    for (const ObjectRec* p : As<ENetRec>(n).pinPairs)
-      if (p->filterKey == 0) objects += ReadAllRec(*p, bench::kPinPairKeys);
-  }
-  for (const ObjectRec* d : cfg.diffPairs) objects += ReadAllRec(*d, bench::kDiffPairKeys);
+  const Flat& m = *f.m;
+  const FConfig& cfg = *f.cfg;
+  const FDesign& d = *f.design;
+  const auto each = [&](Range list, auto visit) {
+    for (uint32_t i = 0; i < list.count; ++i) visit(f.List(list)[i]);
+  };
+  size_t objects = ReadAllRec(f, d.cons, bench::kDesignKeys) - 1;
+  each(d.layers, [&](uint32_t l) { objects += ReadAllRec(f, m.layers.p[l].cons, bench::kLayerKeys); });
+  objects += WalkClassesRec(f, d.classes);
+  each(d.schemes, [&](uint32_t s) {
+    if (f.Name(m.schemes.p[s].h) == "(Master)") objects += WalkRulesRec(f, m.schemes.p[s].rules);
+  });
+  each(d.noiseRules, [&](uint32_t n) { objects += ReadAllRec(f, m.noiseRules.p[n].cons, bench::kNoiseRuleKeys); });
+  each(cfg.components, [&](uint32_t c) {
+    objects += ReadAllRec(f, m.comps.p[c].cons, bench::kComponentKeys);
+    each(m.comps.p[c].pins, [&](uint32_t p) {
+      if (m.pins.p[p].kind == 0) objects += ReadAllRec(f, m.pins.p[p].cons, bench::kPinKeys);
+    });
+  });
+  each(cfg.pnets, [&](uint32_t n) { objects += ReadAllRec(f, m.pnets.p[n].cons, bench::kPNetKeys); });
+  each(cfg.enets, [&](uint32_t n) {
+    objects += ReadAllRec(f, m.enets.p[n].cons, bench::kENetKeys);
+    each(m.enets.p[n].pinPairs, [&](uint32_t p) {
+      if (m.pinPairs.p[p].type == 0) objects += ReadAllRec(f, m.pinPairs.p[p].cons, bench::kPinPairKeys);
+    });
+  });
+  each(cfg.diffPairs, [&](uint32_t n) { objects += ReadAllRec(f, m.diffPairs.p[n].cons, bench::kDiffPairKeys); });
   return objects;
 }
 
@@ -588,9 +619,10 @@ void BM_FindFloor(benchmark::State& state) {
   const Floor& f = TheFloor();
   for (auto _ : state) {
     for (const std::string& name : f.names) {
-      const size_t at = f.cfg->enetNames.Find(f.cfg->enets, name, ~uint64_t{0}, false);
-      if (at == f.cfg->enets.size()) std::abort();
-      g_sink += f.cfg->enets[at]->index;
+      const uint32_t at = FindByName(*f.m, static_cast<uint8_t>(Kind::ElectricalNet), f.List(f.cfg->enets),
+                                     f.cfg->enets.count, f.cfg->enetNames, name, ~uint64_t{0}, false);
+      if (at == f.cfg->enets.count) std::abort();
+      g_sink += f.m->enets.p[f.List(f.cfg->enets)[at]].h.index;
     }
   }
   Count(state, f.names.size());

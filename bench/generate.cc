@@ -338,13 +338,14 @@ int main(int argc, char** argv) {
   Model model;
   Generator(components, seed, vary).Fill(model);
   std::string error;
-  if (!WriteDatabase(model, output, error)) {
-    std::fprintf(stderr, "vorn_generate: %s\n", error.c_str());
-    return 1;
-  }
   const ConfigRec& cfg = *model.snapshots[0]->configs[0];
   std::printf("%s: %zu components, %zu pins, %zu nets, %zu pin pairs, %zu differential pairs\n", output.c_str(),
               cfg.compStore.size(), cfg.pinStore.size(), cfg.enetStore.size(), cfg.pinPairStore.size(),
               cfg.diffPairStore.size());
+  Flat flat;
+  if (!BuildFlat(model, flat, error) || !WriteDatabase(flat, output, error)) {
+    std::fprintf(stderr, "vorn_generate: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::ScratchFile(".db", data, size);
-  Halvex::detail::Model model;
+  Halvex::DesignModel model;
   std::string error;
   if (!Halvex::detail::ReadDatabase(path, model, error)) {
     if (error.empty()) std::abort();

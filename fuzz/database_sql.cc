@@ -89,12 +89,12 @@ struct Base {
   std::string bytes;
   std::vector<Table> tables;
   Base() {
-    Halvex::detail::Model model;
+    Halvex::DesignModel model;
     std::string error;
     const std::string path = fuzz::ScratchFile(".base.db", nullptr, 0);
     std::remove(path.c_str());
     if (!Halvex::detail::LoadDescription(kDesign, "fuzz.json", model, error) ||
-        !Halvex::detail::WriteDatabase(model, path, error))
+        !Halvex::detail::WriteDatabase(*model.Flat(), path, error))
       std::abort();
     bytes = ReadAll(path);
     sqlite3* db = nullptr;
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sqlite3_close(db);  // the last connection folds a WAL log in and removes it
   }
   const std::string before = ReadAll(path);
-  Halvex::detail::Model model;
+  Halvex::DesignModel model;
   std::string error;
   const bool ok = Halvex::detail::ReadDatabase(path, model, error);
   // Reading writes nothing, beside the file or in it.

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Halvex::detail::Model model;
+  Halvex::DesignModel model;
   std::string error;
   if (!Halvex::detail::LoadDescription(text, "fuzz.json", model, error)) {
     if (error.empty()) std::abort();  // a refusal always says why

@@ -14,7 +14,8 @@
 
 #include "access/api.h"
 #include "full_walk.h"
-#include "model.h"
+#include "flat.h"
+#include "halvex/builder.h"
 
 namespace fuzz {
 
@@ -29,11 +30,20 @@ inline std::string ScratchFile(const char* suffix, const uint8_t* data, size_t s
   return path;
 }
 
-// The configurations a loaded model declares.
-inline std::vector<std::pair<std::string, std::string>> ConfigsOf(const Halvex::detail::Model& model) {
+// The configurations a built model declares.
+inline std::vector<std::pair<std::string, std::string>> ConfigsOf(const Halvex::DesignModel& design) {
   std::vector<std::pair<std::string, std::string>> configs;
-  for (const auto& s : model.snapshots)
-    for (const auto& c : s->configs) configs.emplace_back(s->name, c->name);
+  const Halvex::detail::Flat* m = design.Flat();
+  if (m == nullptr) return configs;
+  const auto name = [&](const Halvex::detail::Head& h) {
+    std::string_view text;
+    return m->Text(h.name, text) ? std::string(text) : std::string();
+  };
+  for (uint32_t s = 0; s < m->snapshots.n; ++s) {
+    const Halvex::detail::Range r = m->snapshots.p[s].configs;
+    for (uint32_t c = 0; c < r.count && r.begin + c < m->configs.n; ++c)
+      configs.emplace_back(name(m->snapshots.p[s].h), name(m->configs.p[r.begin + c].h));
+  }
   return configs;
 }
 

@@ -28,13 +28,13 @@ const Scratch& TheScratch() {
     s.dir = fuzz::ScratchFile(".imgdir", nullptr, 0);  // a name of this process
     std::remove(s.dir.c_str());
     if (::mkdir(s.dir.c_str(), 0700) != 0 && errno != EEXIST) std::abort();
-    Halvex::detail::Model model;
+    Halvex::DesignModel model;
     std::string error;
     const std::string db = s.dir + "/design.db";
     std::remove(db.c_str());
     if (!Halvex::detail::LoadDescription(R"({"halvex": 1, "snapshots": [{"name": "S", "configs": [{"name": "C"}]}]})",
                                          "scratch.json", model, error) ||
-        !Halvex::detail::WriteDatabase(model, db, error, Halvex::detail::NewDatabaseId()) ||
+        !Halvex::detail::WriteDatabase(*model.Flat(), db, error, Halvex::detail::NewDatabaseId()) ||
         !Halvex::detail::StampOf(db, s.stamp, error))
       std::abort();
     return s;

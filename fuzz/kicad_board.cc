@@ -12,7 +12,6 @@
 #include "kicad_import.h"
 #include "kicad_sexpr.h"
 #include "loader.h"
-#include "model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace kicad = Halvex::detail::kicad;
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> warnings;
   const std::string description =
       kicad::Describe(input, warnings).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  Halvex::detail::Model model;
+  Halvex::DesignModel model;
   std::string error;
   Halvex::detail::LoadDescription(description, "fuzz.kicad_pcb", model, error);
   return 0;

@@ -145,9 +145,11 @@ bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir
   std::string description, source;
   if (!detail::kicad::DescribeBoardFile(boardPath, options, description, source, error, warnings)) return false;
   try {
-    detail::Model model;
-    if (!detail::LoadDescription(description, source, model, error)) return false;
-    return detail::WriteModelAtomically(model, outputDir, options.force, error, true, &summary);
+    DesignModel model;
+    const bool read = detail::LoadDescription(description, source, model, error);
+    std::string().swap(description);
+    if (!read) return false;
+    return detail::WriteModelAtomically(*model.Flat(), outputDir, options.force, error, true, &summary);
   } catch (const std::exception& e) {
     error = boardPath + ": " + e.what();
     return false;

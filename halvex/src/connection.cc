@@ -3,11 +3,11 @@
 #include <string>
 
 #include "flat.h"
+#include "halvex/builder.h"
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
 #include "os.h"
-#include "model.h"
 
 namespace Halvex {
 
@@ -34,7 +34,7 @@ void LogOpen(const ProjectData& request) {
 
 // The model of the design at path: the image beside a database when it is
 // sound and belongs to it, else built from the file.
-bool Obtain(const std::string& path, Flat& flat, std::string& error) {
+bool Obtain(const std::string& path, std::unique_ptr<Flat>& flat, std::string& error) {
   std::string file;
   bool database = false;
   if (!detail::ResolveDesign(path, file, database, error)) return false;
@@ -42,20 +42,19 @@ bool Obtain(const std::string& path, Flat& flat, std::string& error) {
   if (database) {
     const std::string image = detail::ImagePathFor(file);
     detail::Stamp stamp;
-    if (detail::StampOf(file, stamp, reason) && detail::MapImage(image, stamp, flat, reason)) {
+    auto mapped = std::make_unique<Flat>();
+    if (detail::StampOf(file, stamp, reason) && detail::MapImage(image, stamp, *mapped, reason)) {
       AppendLog("HalvexModel image=" + image + "\n");
+      flat = std::move(mapped);
       return true;
     }
     AppendLog("HalvexModel database=" + file + " image=" + image + ": " + reason + "\n");
   }
-  detail::Model model;
-  if (!detail::LoadResolved(file, database, model, error)) return false;
-  const bool built = detail::BuildFlat(model, flat, reason);
-  detail::ReturnFreedMemory();  // the loaded model is gone, built or not
-  if (!built) {
-    error = file + ": " + reason;
-    return false;
-  }
+  DesignModel model;
+  const bool built = detail::LoadResolved(file, database, model, error);
+  detail::ReturnFreedMemory();  // what the load held on the way is gone
+  if (!built) return false;
+  flat = model.Release();
   return true;
 }
 
@@ -66,10 +65,10 @@ HalvexPI::~HalvexPI() = default;
 
 Result HalvexPI::OpenHalvex(ProjectData& request) {
   LogOpen(request);
-  auto model = std::make_unique<Flat>();
+  std::unique_ptr<Flat> model;
   std::string error;
   try {
-    if (!Obtain(request.DatabasePath.str(), *model, error)) {
+    if (!Obtain(request.DatabasePath.str(), model, error)) {
       last_error_ = error.empty() ? request.DatabasePath.str() + ": cannot be opened" : error;
       return false;
     }

@@ -355,7 +355,9 @@ bool ReadDatabaseId(const std::string& path, std::string& id, std::string& error
   return true;
 }
 
-bool ReadDatabase(const std::string& path, Model& model, std::string& error) {
+namespace {
+
+bool ReadRows(const std::string& path, Model& model, std::string& error) {
   WorkBudget budget;  // outlives the connection that counts it down
   Db db;
   std::string reason;
@@ -378,6 +380,19 @@ bool ReadDatabase(const std::string& path, Model& model, std::string& error) {
   return true;
 }
 
+}  // namespace
+
+bool ReadDatabase(const std::string& path, DesignModel& out, std::string& error) {
+  Model model;
+  if (!ReadRows(path, model, error)) return false;
+  auto flat = std::make_unique<Flat>();
+  if (!BuildFlat(model, *flat, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  out = DesignModel(std::move(flat));
+  return true;
+}
 
 }  // namespace detail
 }  // namespace Halvex

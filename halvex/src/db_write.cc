@@ -1,10 +1,12 @@
-// Writing a design database: one table per record kind, rows in store
-// order, references by id.
+// Writing a design database from the flat model: one table per record kind,
+// rows in model order, references by id. A record's id is its position in
+// its kind's array plus one; its seq its place in its owner's list.
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "db_sqlite.h"
+#include "flat_access.h"
 #include "loader.h"
 
 namespace Halvex {
@@ -12,217 +14,291 @@ namespace detail {
 using namespace dbfile;
 namespace {
 
+constexpr int kKinds = static_cast<int>(Kind::Constraint);
+
 class Writer {
  public:
-  explicit Writer(Db& db) : db_(db) {}
+  Writer(Db& db, const Flat& m) : db_(db), m_(m) {
+    for (int k = 0; k < kKinds; ++k) {
+      const uint32_t n = Count(static_cast<Kind>(k));
+      seq_[k].assign(n, -1);
+      owner_[k].assign(n, kNoIndex);
+    }
+  }
 
-  void Write(const Model& model, const std::string& id) {
+  void Write(const std::string& id) {
     db_.Exec(kSchema);
     Stmt meta(db_, "INSERT INTO meta VALUES(?,?)");
     meta.Bind(std::string("schema_version")).Bind(kSchemaVersion).Run();
     if (!id.empty()) meta.Bind(std::string("image_id")).Bind(id).Run();
-    meta.Bind(std::string("fail")).Bind(FailNames(model.fail)).Run();
+    meta.Bind(std::string("fail")).Bind(FailNames(m_.fail)).Run();
 
     Stmt snap(db_, "INSERT INTO snapshot VALUES(?,?,?,?,?)");
     Stmt block(db_, "INSERT INTO snapshot_block VALUES(?,?,?)");
     Stmt config(db_, "INSERT INTO config VALUES(?,?,?,?,?,?)");
-    int64_t snapId = 0, configId = 0;
-    for (size_t s = 0; s < model.snapshots.size(); ++s) {
-      const SnapshotRec& sr = *model.snapshots[s];
-      Common(snap, ++snapId, static_cast<int64_t>(s), sr).Run();
-      for (size_t b = 0; b < sr.blocks.size(); ++b)
-        block.Bind(snapId).Bind(static_cast<int64_t>(b)).Bind(sr.blocks[b]).Run();
-      for (size_t c = 0; c < sr.configs.size(); ++c) {
-        Common(config, ++configId, static_cast<int64_t>(c), *sr.configs[c]).Bind(snapId).Run();
-        WriteConfig(*sr.configs[c], configId);
+    for (uint32_t s = 0; s < m_.snapshots.n; ++s) {
+      const FSnapshot& sr = m_.snapshots.p[s];
+      Common(snap, s + 1, s, sr.h).Run();
+      if (!m_.texts.Holds(sr.blocks) || !m_.configs.Holds(sr.configs)) Fail("a snapshot's lists lie outside the model");
+      for (uint32_t b = 0; b < sr.blocks.count; ++b)
+        block.Bind(int64_t{s} + 1).Bind(int64_t{b}).Bind(TextOf(m_.texts.p[sr.blocks.begin + b])).Run();
+      for (uint32_t c = 0; c < sr.configs.count; ++c) {
+        const uint32_t ci = sr.configs.begin + c;
+        Common(config, ci + 1, c, m_.configs.p[ci].h).Bind(int64_t{s} + 1).Run();
+        WriteConfig(ci);
       }
     }
   }
 
  private:
-  Stmt& Common(Stmt& st, int64_t id, int64_t seq, const ObjectRec& rec) {
-    return st.Bind(id).Bind(seq).BindOpt(rec.hasName, rec.name).Bind(static_cast<int64_t>(rec.index)).Bind(FailNames(rec.fail));
-  }
-
-  // Where each record stands in its parent's list.
-  void Seqs(const RecList& list) {
-    for (size_t i = 0; i < list.size(); ++i) seq_[list[i]] = static_cast<int64_t>(i);
-  }
-  int64_t Seq(const ObjectRec* rec) const {
-    const auto it = seq_.find(rec);
-    if (it == seq_.end()) Fail("a record is in no list of its configuration");
-    return it->second;
-  }
-  int64_t Id(const ObjectRec* rec) const {
-    const auto it = ids_.find(rec);
-    if (it == ids_.end()) Fail("a record refers to a record outside its configuration");
-    return it->second;
-  }
-  std::optional<int64_t> Ref(const ObjectRec* rec) const {
-    if (rec == nullptr) return std::nullopt;
-    return Id(rec);
-  }
-  template <class Store>
-  void Number(const Store& store, int64_t& counter) {
-    for (const auto& rec : store) ids_[&rec] = ++counter;
-  }
-
-  void WriteConfig(const ConfigRec& cfg, int64_t cfgId) {
-    seq_.clear();
-    const DesignRec& d = cfg.design;
-    Seqs(d.layers);
-    Seqs(d.classes);
-    Seqs(d.schemes);
-    Seqs(d.noiseRules);
-    Seqs(d.constVars);
-    Seqs(cfg.components);
-    Seqs(cfg.pins);
-    Seqs(cfg.pnets);
-    Seqs(cfg.enets);
-    Seqs(cfg.diffPairs);
-    for (const ClassRec& c : cfg.classStore) Seqs(c.children);
-    std::unordered_map<const ObjectRec*, const ObjectRec*> ruleScheme, ruleParent, layerRuleRule, logicalComp;
-    for (const SchemeRec& s : cfg.schemeStore) {
-      Seqs(s.rules);
-      for (const ObjectRec* r : s.rules) ruleScheme[r] = &s;
+  uint32_t Count(Kind k) const {
+    switch (k) {
+      case Kind::Layer: return m_.layers.n;
+      case Kind::ConstraintClass: return m_.classes.n;
+      case Kind::Scheme: return m_.schemes.n;
+      case Kind::Rule: return m_.rules.n;
+      case Kind::LayerRule: return m_.layerRules.n;
+      case Kind::NoiseRule: return m_.noiseRules.n;
+      case Kind::ConstVar: return m_.constVars.n;
+      case Kind::Component: return m_.comps.n;
+      case Kind::LogicalComp: return m_.logicalComps.n;
+      case Kind::LogicalPin: return m_.logicalPins.n;
+      case Kind::Pin: return m_.pins.n;
+      case Kind::PhysicalNet: return m_.pnets.n;
+      case Kind::FromTo: return m_.fromTos.n;
+      case Kind::ElectricalNet: return m_.enets.n;
+      case Kind::PinPair: return m_.pinPairs.n;
+      case Kind::DiffPair: return m_.diffPairs.n;
+      default: return 0;
     }
-    // Rules are stored parents first, so a child's scheme is known by then.
-    for (const RuleRec& r : cfg.ruleStore) {
-      Seqs(r.children);
-      Seqs(r.layerRules);
-      for (const ObjectRec* c : r.children) {
-        ruleParent[c] = &r;
-        ruleScheme[c] = ruleScheme[&r];
+  }
+  std::string TextOf(TextRef t) const {
+    std::string_view s;
+    m_.Text(t, s);
+    return std::string(s);
+  }
+  Stmt& Common(Stmt& st, int64_t id, int64_t seq, const Head& h) {
+    std::string_view name;
+    const bool named = m_.Text(h.name, name);
+    return st.Bind(id).Bind(seq).BindOpt(named, std::string(name)).Bind(int64_t{h.index}).Bind(FailNames(m_.FailOf(h.fail)));
+  }
+  static std::optional<int64_t> Ref(uint32_t index) {
+    if (index == kNoIndex) return std::nullopt;
+    return int64_t{index} + 1;
+  }
+
+  // Records each element of a list as the list's seq-th, owned by owner.
+  template <class F>
+  void Place(Kind k, Range list, uint32_t owner, F each) {
+    const int ki = static_cast<int>(k);
+    if (!m_.refs.Holds(list)) Fail("a list lies outside the model");
+    for (uint32_t i = 0; i < list.count; ++i) {
+      const uint32_t r = m_.refs.p[list.begin + i];
+      if (r >= seq_[ki].size()) Fail("a record refers to a record outside its configuration");
+      if (seq_[ki][r] >= 0) Fail("a record is in two lists");
+      seq_[ki][r] = i;
+      owner_[ki][r] = owner;
+      Seen(k, r);
+      each(r);
+    }
+  }
+  void Seen(Kind k, uint32_t r) {
+    Span& s = span_[static_cast<int>(k)];
+    if (s.count == 0 || r < s.lo) s.lo = r;
+    if (s.count == 0 || r > s.hi) s.hi = r;
+    ++s.count;
+  }
+  void Class(uint32_t c) { Place(Kind::ConstraintClass, m_.classes.p[c].children, c, [&](uint32_t r) { Class(r); }); }
+  void Rule(uint32_t r, uint32_t scheme) {
+    ruleScheme_[r] = scheme;
+    Place(Kind::LayerRule, m_.rules.p[r].layerRules, r, [](uint32_t) {});
+    Place(Kind::Rule, m_.rules.p[r].children, r, [&](uint32_t c) { Rule(c, scheme); });
+  }
+
+  // The records of kind k in this configuration: a run of its array.
+  template <class F>
+  void Rows(Kind k, F row) {
+    const Span& s = span_[static_cast<int>(k)];
+    if (s.count == 0) return;
+    if (s.hi - s.lo + 1 != s.count) Fail("a record is in no list of its configuration");
+    for (uint32_t r = s.lo; r <= s.hi; ++r) row(r);
+  }
+  Stmt& Row(Stmt& st, Kind k, uint32_t r, const Head& h) {
+    return Common(st, int64_t{r} + 1, seq_[static_cast<int>(k)][r], h).Bind(cfgId_);
+  }
+
+  void WriteConfig(uint32_t ci) {
+    for (Span& s : span_) s = Span{};
+    ruleScheme_.assign(m_.rules.n, kNoIndex);
+    cfgId_ = int64_t{ci} + 1;
+    const FConfig& cfg = m_.configs.p[ci];
+    const FDesign* d = m_.designs.At(ci);
+    if (d == nullptr) Fail("a configuration has no design");
+    Place(Kind::Layer, d->layers, 0, [](uint32_t) {});
+    Place(Kind::ConstraintClass, d->classes, kNoIndex, [&](uint32_t c) { Class(c); });
+    Place(Kind::Scheme, d->schemes, 0, [&](uint32_t s) {
+      Place(Kind::Rule, m_.schemes.p[s].rules, kNoIndex, [&](uint32_t r) { Rule(r, s); });
+    });
+    Place(Kind::NoiseRule, d->noiseRules, 0, [](uint32_t) {});
+    Place(Kind::ConstVar, d->constVars, 0, [](uint32_t) {});
+    Place(Kind::Component, cfg.components, 0, [&](uint32_t c) {
+      Place(Kind::LogicalComp, m_.comps.p[c].logical, c, [](uint32_t) {});
+      Place(Kind::Pin, m_.comps.p[c].pins, c, [](uint32_t) {});
+    });
+    Place(Kind::Pin, cfg.pins, kNoIndex, [](uint32_t) {});
+    std::vector<std::pair<uint32_t, uint32_t>> inNet;  // pin, place in its net's list
+    Place(Kind::PhysicalNet, cfg.pnets, 0, [&](uint32_t n) {
+      const Range pins = m_.pnets.p[n].pins;
+      if (!m_.refs.Holds(pins)) Fail("a list lies outside the model");
+      for (uint32_t i = 0; i < pins.count; ++i) inNet.emplace_back(m_.refs.p[pins.begin + i], i);
+      Place(Kind::FromTo, m_.pnets.p[n].fromTos, n, [](uint32_t) {});
+    });
+    Place(Kind::ElectricalNet, cfg.enets, 0, [&](uint32_t e) { Place(Kind::PinPair, m_.enets.p[e].pinPairs, e, [](uint32_t) {}); });
+    Place(Kind::DiffPair, cfg.diffPairs, 0, [](uint32_t) {});
+    std::vector<int64_t> netSeq;
+    Rows(Kind::Pin, [&](uint32_t p) {
+      const uint32_t l = m_.pins.p[p].logical;
+      if (l == kNoIndex) return;
+      if (l >= m_.logicalPins.n) Fail("a pin refers to a logical pin outside the model");
+      seq_[static_cast<int>(Kind::LogicalPin)][l] = 0;
+      Seen(Kind::LogicalPin, l);
+    });
+    {
+      const Span& s = span_[static_cast<int>(Kind::LogicalPin)];
+      if (s.count != 0)
+        for (uint32_t l = s.lo; l <= s.hi; ++l) seq_[static_cast<int>(Kind::LogicalPin)][l] = l - s.lo;
+      const Span& pins = span_[static_cast<int>(Kind::Pin)];
+      netSeq.assign(pins.count == 0 ? 0 : pins.hi - pins.lo + 1, -1);
+      for (const auto& [pin, i] : inNet) {
+        if (pin < pins.lo || pin - pins.lo >= netSeq.size()) Fail("a physical net lists a pin outside its configuration");
+        netSeq[pin - pins.lo] = i;
       }
-      for (const ObjectRec* lr : r.layerRules) layerRuleRule[lr] = &r;
     }
-    for (const CompRec& c : cfg.compStore) {
-      Seqs(c.logical);
-      Seqs(c.pins);
-      for (const ObjectRec* l : c.logical) logicalComp[l] = &c;
-    }
-    std::unordered_map<const ObjectRec*, int64_t> pnetSeq;
-    for (const PNetRec& n : cfg.pnetStore) {
-      Seqs(n.fromTos);
-      for (size_t i = 0; i < n.pins.size(); ++i) pnetSeq[n.pins[i]] = static_cast<int64_t>(i);
-    }
-    for (const ENetRec& e : cfg.enetStore) Seqs(e.pinPairs);
-    for (size_t i = 0; i < cfg.logicalPinStore.size(); ++i) seq_[&cfg.logicalPinStore[i]] = static_cast<int64_t>(i);
-
-    Number(cfg.layerStore, layerId_);
-    Number(cfg.classStore, classId_);
-    Number(cfg.schemeStore, schemeId_);
-    Number(cfg.ruleStore, ruleId_);
-    Number(cfg.layerRuleStore, layerRuleId_);
-    Number(cfg.noiseRuleStore, noiseRuleId_);
-    Number(cfg.constVarStore, constVarId_);
-    Number(cfg.compStore, compId_);
-    Number(cfg.logicalCompStore, logicalCompId_);
-    Number(cfg.logicalPinStore, logicalPinId_);
-    Number(cfg.pinStore, pinId_);
-    Number(cfg.pnetStore, pnetId_);
-    Number(cfg.fromToStore, fromToId_);
-    Number(cfg.enetStore, enetId_);
-    Number(cfg.pinPairStore, pinPairId_);
-    Number(cfg.diffPairStore, diffPairId_);
 
     Stmt design(db_, "INSERT INTO design VALUES(?,?,?,?)");
-    design.Bind(cfgId).BindOpt(d.hasName, d.name).Bind(static_cast<int64_t>(d.index)).Bind(FailNames(d.fail)).Run();
-    Constraints(cfgId, Kind::Design, cfgId, d);
+    {
+      std::string_view name;
+      const bool named = m_.Text(d->h.name, name);
+      design.Bind(cfgId_).BindOpt(named, std::string(name)).Bind(int64_t{d->h.index}).Bind(FailNames(m_.FailOf(d->h.fail))).Run();
+    }
+    Constraints(Kind::Design, cfgId_, d->cons);
 
     Stmt layer(db_, "INSERT INTO layer VALUES(?,?,?,?,?,?,?,?,?)");
-    for (const LayerRec& r : cfg.layerStore)
-      Row(layer, cfgId, r).Bind(int64_t{r.type}).Bind(int64_t{r.number}).Bind(int64_t{r.metallic}).Run();
+    Rows(Kind::Layer, [&](uint32_t i) {
+      const FLayer& r = m_.layers.p[i];
+      Row(layer, Kind::Layer, i, r.h).Bind(int64_t{r.type}).Bind(int64_t{r.number}).Bind(int64_t{r.metallic}).Run();
+    });
     Stmt cls(db_, "INSERT INTO constraint_class VALUES(?,?,?,?,?,?,?)");
-    for (const ClassRec& r : cfg.classStore) Row(cls, cfgId, r).BindRef(Ref(r.parent)).Run();
+    Rows(Kind::ConstraintClass, [&](uint32_t i) {
+      Row(cls, Kind::ConstraintClass, i, m_.classes.p[i].h).BindRef(Ref(owner_[static_cast<int>(Kind::ConstraintClass)][i])).Run();
+    });
     Stmt scheme(db_, "INSERT INTO scheme VALUES(?,?,?,?,?,?)");
-    for (const SchemeRec& r : cfg.schemeStore) Row(scheme, cfgId, r).Run();
+    Rows(Kind::Scheme, [&](uint32_t i) { Row(scheme, Kind::Scheme, i, m_.schemes.p[i].h).Run(); });
     Stmt rule(db_, "INSERT INTO rule VALUES(?,?,?,?,?,?,?,?)");
-    for (const RuleRec& r : cfg.ruleStore) {
-      const ObjectRec* s = ruleScheme[&r];
-      if (s == nullptr) Fail("a rule belongs to no scheme");
-      Row(rule, cfgId, r).Bind(Id(s)).BindRef(Ref(ruleParent[&r])).Run();
-    }
+    Rows(Kind::Rule, [&](uint32_t i) {
+      Row(rule, Kind::Rule, i, m_.rules.p[i].h).Bind(int64_t{ruleScheme_[i]} + 1).BindRef(Ref(owner_[static_cast<int>(Kind::Rule)][i])).Run();
+    });
     Stmt layerRule(db_, "INSERT INTO layer_rule VALUES(?,?,?,?,?,?,?,?,?)");
-    for (const LayerRuleRec& r : cfg.layerRuleStore)
-      Row(layerRule, cfgId, r).Bind(Id(layerRuleRule[&r])).BindRef(Ref(r.layer)).Bind(int64_t{r.layerIndex}).Run();
+    Rows(Kind::LayerRule, [&](uint32_t i) {
+      const FLayerRule& r = m_.layerRules.p[i];
+      Row(layerRule, Kind::LayerRule, i, r.h)
+          .Bind(int64_t{owner_[static_cast<int>(Kind::LayerRule)][i]} + 1)
+          .BindRef(Ref(r.layer))
+          .Bind(int64_t{r.layerIndex})
+          .Run();
+    });
     Stmt noise(db_, "INSERT INTO noise_rule VALUES(?,?,?,?,?,?)");
-    for (const NoiseRuleRec& r : cfg.noiseRuleStore) Row(noise, cfgId, r).Run();
+    Rows(Kind::NoiseRule, [&](uint32_t i) { Row(noise, Kind::NoiseRule, i, m_.noiseRules.p[i].h).Run(); });
     Stmt var(db_, "INSERT INTO const_var VALUES(?,?,?,?,?,?,?,?)");
-    for (const ConstVarRec& r : cfg.constVarStore) Row(var, cfgId, r).Bind(int64_t{r.type}).Bind(r.value).Run();
+    Rows(Kind::ConstVar, [&](uint32_t i) {
+      const FConstVar& r = m_.constVars.p[i];
+      Row(var, Kind::ConstVar, i, r.h).Bind(int64_t{r.type}).Bind(TextOf(r.value)).Run();
+    });
     Stmt comp(db_, "INSERT INTO component VALUES(?,?,?,?,?,?)");
-    for (const CompRec& r : cfg.compStore) Row(comp, cfgId, r).Run();
+    Rows(Kind::Component, [&](uint32_t i) { Row(comp, Kind::Component, i, m_.comps.p[i].h).Run(); });
     Stmt logical(db_, "INSERT INTO logical_comp VALUES(?,?,?,?,?,?,?,?)");
     Stmt attr(db_, "INSERT INTO attribute VALUES(?,?,?,?,?)");
-    for (const LogicalCompRec& r : cfg.logicalCompStore) {
-      Row(logical, cfgId, r).Bind(Id(logicalComp[&r])).BindOpt(r.hasLabel, r.label).Run();
-      for (size_t i = 0; i < r.attributes.size(); ++i) {
-        const AttributeRec& a = r.attributes[i];
-        attr.Bind(Id(&r)).Bind(static_cast<int64_t>(i)).Bind(a.name).Bind(int64_t{a.type}).Bind(a.value).Run();
+    Rows(Kind::LogicalComp, [&](uint32_t i) {
+      const FLogicalComp& r = m_.logicalComps.p[i];
+      std::string_view label;
+      const bool labelled = m_.Text(r.label, label);
+      Row(logical, Kind::LogicalComp, i, r.h)
+          .Bind(int64_t{owner_[static_cast<int>(Kind::LogicalComp)][i]} + 1)
+          .BindOpt(labelled, std::string(label))
+          .Run();
+      if (!m_.attributes.Holds(r.attributes)) Fail("attributes lie outside the model");
+      for (uint32_t a = 0; a < r.attributes.count; ++a) {
+        const FAttribute& at = m_.attributes.p[r.attributes.begin + a];
+        attr.Bind(int64_t{i} + 1).Bind(int64_t{a}).Bind(TextOf(at.name)).Bind(int64_t{at.type}).Bind(TextOf(at.value)).Run();
       }
-    }
+    });
     Stmt logicalPin(db_, "INSERT INTO logical_pin VALUES(?,?,?,?,?,?)");
-    for (const ObjectRec& r : cfg.logicalPinStore) Row(logicalPin, cfgId, r).Run();
+    Rows(Kind::LogicalPin, [&](uint32_t i) { Row(logicalPin, Kind::LogicalPin, i, m_.logicalPins.p[i].h).Run(); });
     Stmt enet(db_, "INSERT INTO electrical_net VALUES(?,?,?,?,?,?,?)");
-    for (const ENetRec& r : cfg.enetStore) Row(enet, cfgId, r).BindRef(Ref(r.cls)).Run();
+    Rows(Kind::ElectricalNet, [&](uint32_t i) { Row(enet, Kind::ElectricalNet, i, m_.enets.p[i].h).BindRef(Ref(m_.enets.p[i].cls)).Run(); });
     Stmt pair(db_, "INSERT INTO diff_pair VALUES(?,?,?,?,?,?,?,?)");
-    for (const DiffPairRec& r : cfg.diffPairStore) Row(pair, cfgId, r).BindRef(Ref(r.first)).BindRef(Ref(r.second)).Run();
+    Rows(Kind::DiffPair, [&](uint32_t i) {
+      const FDiffPair& r = m_.diffPairs.p[i];
+      Row(pair, Kind::DiffPair, i, r.h).BindRef(Ref(r.first)).BindRef(Ref(r.second)).Run();
+    });
     Stmt pnet(db_, "INSERT INTO physical_net VALUES(?,?,?,?,?,?,?,?)");
-    for (const PNetRec& r : cfg.pnetStore) Row(pnet, cfgId, r).Bind(int64_t{r.type}).BindRef(Ref(r.enet)).Run();
+    Rows(Kind::PhysicalNet, [&](uint32_t i) {
+      const FPNet& r = m_.pnets.p[i];
+      Row(pnet, Kind::PhysicalNet, i, r.h).Bind(int64_t{r.type}).BindRef(Ref(r.enet)).Run();
+    });
     Stmt pin(db_, "INSERT INTO pin VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    for (const PinRec& r : cfg.pinStore) {
-      Row(pin, cfgId, r).BindRef(Ref(r.component)).Bind(int64_t{r.filterKey}).Bind(int64_t{r.type});
+    const uint32_t firstPin = span_[static_cast<int>(Kind::Pin)].lo;
+    Rows(Kind::Pin, [&](uint32_t i) {
+      const FPin& r = m_.pins.p[i];
+      Row(pin, Kind::Pin, i, r.h).BindRef(Ref(owner_[static_cast<int>(Kind::Pin)][i])).Bind(int64_t{r.kind}).Bind(int64_t{r.type});
       pin.BindRef(Ref(r.logical)).BindRef(Ref(r.parent)).BindRef(Ref(r.pnet));
-      if (r.pnet != nullptr) {
-        const auto it = pnetSeq.find(&r);
-        if (it == pnetSeq.end()) Fail("a pin is not in the list of its physical net");
-        pin.Bind(it->second);
+      if (r.pnet != kNoIndex) {
+        if (netSeq[i - firstPin] < 0) Fail("a pin is not in the list of its physical net");
+        pin.Bind(netSeq[i - firstPin]);
       } else {
         pin.BindNull();
       }
       pin.Run();
-    }
+    });
     Stmt fromTo(db_, "INSERT INTO fromto VALUES(?,?,?,?,?,?,?,?,?)");
-    for (const FromToRec& r : cfg.fromToStore)
-      Row(fromTo, cfgId, r).Bind(Id(r.pnet)).BindRef(Ref(r.from)).BindRef(Ref(r.to)).Run();
+    Rows(Kind::FromTo, [&](uint32_t i) {
+      const FFromTo& r = m_.fromTos.p[i];
+      Row(fromTo, Kind::FromTo, i, r.h).Bind(int64_t{owner_[static_cast<int>(Kind::FromTo)][i]} + 1).BindRef(Ref(r.from)).BindRef(Ref(r.to)).Run();
+    });
     Stmt pinPair(db_, "INSERT INTO pin_pair VALUES(?,?,?,?,?,?,?,?,?,?)");
-    for (const PinPairRec& r : cfg.pinPairStore)
-      Row(pinPair, cfgId, r).Bind(Id(r.enet)).Bind(int64_t{r.filterKey}).BindRef(Ref(r.first)).BindRef(Ref(r.second)).Run();
+    Rows(Kind::PinPair, [&](uint32_t i) {
+      const FPinPair& r = m_.pinPairs.p[i];
+      Row(pinPair, Kind::PinPair, i, r.h)
+          .Bind(int64_t{owner_[static_cast<int>(Kind::PinPair)][i]} + 1)
+          .Bind(int64_t{r.type})
+          .BindRef(Ref(r.first))
+          .BindRef(Ref(r.second))
+          .Run();
+    });
 
-    const auto all = [&](const auto& store) {
-      for (const auto& r : store) Constraints(cfgId, r.kind, Id(&r), r);
-    };
-    all(cfg.layerStore);
-    all(cfg.classStore);
-    all(cfg.schemeStore);
-    all(cfg.ruleStore);
-    all(cfg.layerRuleStore);
-    all(cfg.noiseRuleStore);
-    all(cfg.constVarStore);
-    all(cfg.compStore);
-    all(cfg.logicalCompStore);
-    all(cfg.logicalPinStore);
-    all(cfg.pinStore);
-    all(cfg.pnetStore);
-    all(cfg.fromToStore);
-    all(cfg.enetStore);
-    all(cfg.pinPairStore);
-    all(cfg.diffPairStore);
+    for (int k = static_cast<int>(Kind::Layer); k < kKinds; ++k) {
+      const Kind kind = static_cast<Kind>(k);
+      Rows(kind, [&](uint32_t i) {
+        if (const Range* cons = ConsOf(m_, static_cast<uint8_t>(kind), i)) Constraints(kind, int64_t{i} + 1, *cons);
+      });
+    }
   }
 
-  Stmt& Row(Stmt& st, int64_t cfgId, const ObjectRec& rec) { return Common(st, Id(&rec), Seq(&rec), rec).Bind(cfgId); }
-
-  void Constraints(int64_t cfgId, Kind kind, int64_t ownerId, const ObjectRec& owner) {
-    if (owner.constraints.empty()) return;
+  void Constraints(Kind kind, int64_t ownerId, Range cons) {
+    if (cons.count == 0) return;
+    if (!m_.cons.Holds(cons)) Fail("constraints lie outside the model");
     if (!constraint_) {
       constraint_ = std::make_unique<Stmt>(db_, "INSERT INTO constraint_value VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
       item_ = std::make_unique<Stmt>(db_, "INSERT INTO constraint_item VALUES(?,?,?,?)");
     }
-    for (size_t i = 0; i < owner.constraints.size(); ++i) {
-      const ConstraintRec& c = owner.constraints[i];
+    for (uint32_t i = 0; i < cons.count; ++i) {
+      const uint32_t at = cons.begin + i;
+      const ConsView c(m_, at);
+      std::string_view key;
+      if (!c.Valid() || !m_.ConsKey(at, key)) Fail("a constraint's value lies outside the model");
       const int64_t id = ++constraintId_;
-      constraint_->Bind(id).Bind(static_cast<int64_t>(i)).Bind(std::string(c.Key())).Bind(static_cast<int64_t>(c.index));
-      constraint_->Bind(FailNames(c.Fail())).Bind(cfgId).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
+      constraint_->Bind(id).Bind(int64_t{i}).Bind(std::string(key)).Bind(int64_t{m_.ConsIndex(at)});
+      constraint_->Bind(FailNames(m_.ConsFail(at))).Bind(cfgId_).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
       constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
       constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
       for (size_t n = 0; n < c.IntCount(); ++n)
@@ -232,19 +308,23 @@ class Writer {
     }
   }
 
+  struct Span {
+    uint32_t lo = 0, hi = 0, count = 0;
+  };
   Db& db_;
-  std::unordered_map<const ObjectRec*, int64_t> ids_;
-  std::unordered_map<const ObjectRec*, int64_t> seq_;
+  const Flat& m_;
+  std::vector<int64_t> seq_[kKinds];
+  std::vector<uint32_t> owner_[kKinds];
+  Span span_[kKinds];
+  std::vector<uint32_t> ruleScheme_;
+  int64_t cfgId_ = 0;
   std::unique_ptr<Stmt> constraint_, item_;
-  int64_t layerId_ = 0, classId_ = 0, schemeId_ = 0, ruleId_ = 0, layerRuleId_ = 0, noiseRuleId_ = 0,
-          constVarId_ = 0, compId_ = 0, logicalCompId_ = 0, logicalPinId_ = 0, pinId_ = 0, pnetId_ = 0,
-          fromToId_ = 0, enetId_ = 0, pinPairId_ = 0, diffPairId_ = 0, constraintId_ = 0;
+  int64_t constraintId_ = 0;
 };
-
 
 }  // namespace
 
-bool WriteDatabase(const Model& model, const std::string& path, std::string& error, const std::string& id) {
+bool WriteDatabase(const Flat& model, const std::string& path, std::string& error, const std::string& id) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) || ec) {
     error = path + ": already exists";
@@ -258,7 +338,7 @@ bool WriteDatabase(const Model& model, const std::string& path, std::string& err
     } else {
       try {
         db.Exec("BEGIN");
-        Writer(db).Write(model, id);
+        Writer(db, model).Write(id);
         db.Exec("COMMIT");
         ok = true;
       } catch (const DbError& e) {

@@ -1,5 +1,5 @@
 // The JSON design description: parsing, strict validation and building the
-// in-memory model. Validation is strict because descriptions are written by
+// design model through the builder. Validation is strict because descriptions are written by
 // hand: a misspelt member or a dangling reference is reported with its JSON
 // path instead of being quietly dropped.
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include "json_tree.h"
 #include "loader.h"
 #include "message_text.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -24,44 +23,189 @@ namespace {
 
 using namespace desc;
 
-// --- Top level ---------------------------------------------------------------
+// --- The document, read as a stream --------------------------------------------
+//
+// The top level, snapshots and configurations are followed event by event;
+// every other value (a member such as "name" or "design", one element of a
+// configuration's long lists) is gathered as a small tree and read whole, so
+// no more than one list element is ever held as a tree.
+class Streamer {
+ public:
+  explicit Streamer(DesignBuilder& b) : b_(b) {}
 
-void LoadTop(const Json& doc, Model& model) {
-  CheckMembers(doc, "", {"halvex", "fail", "snapshots"});
-  const Json* version = Find(doc, "halvex");
-  if (version == nullptr) Bad("halvex", "required member is missing (the format version, 1)");
-  if (!version->is_number_integer()) Bad("halvex", "expected the format version 1, " + Found(*version));
-  if (*version != 1) Bad("halvex", "unsupported format version " + version->dump() + " (this library reads 1)");
-  model.fail = FailMask(doc, "");
-
-  const Json& snapshots = OptArray(doc, "", "snapshots");
-  std::unordered_set<std::string> snapshotNames;
-  for (size_t i = 0; i < snapshots.size(); ++i) {
-    const std::string p = Item("snapshots", i);
-    CheckMembers(snapshots[i], p, {"name", "index", "fail", "blocks", "configs"});
-    auto snap = std::make_unique<SnapshotRec>();
-    ReadCommon(snapshots[i], p, Kind::Snapshot, i + 1, *snap);
-    if (snap->hasName && !snapshotNames.insert(snap->name).second)
-      Bad(Member(p, "name"), "duplicate snapshot name " + Quote(snap->name));
-    const Json& blocks = OptArray(snapshots[i], p, "blocks");
-    for (size_t b = 0; b < blocks.size(); ++b) snap->blocks.push_back(Text(blocks[b], Item(Member(p, "blocks"), b)));
-
-    const Json& configs = OptArray(snapshots[i], p, "configs");
-    std::unordered_set<std::string> configNames;
-    for (size_t c = 0; c < configs.size(); ++c) {
-      const std::string cp = Item(Member(p, "configs"), c);
-      CheckMembers(configs[c], cp, {"name", "index", "fail", "design", "components", "pins", "pnets", "enets", "diff_pairs"});
-      auto cfg = std::make_unique<ConfigRec>();
-      ReadCommon(configs[c], cp, Kind::Config, c + 1, *cfg);
-      if (cfg->hasName && !configNames.insert(cfg->name).second)
-        Bad(Member(cp, "name"), "duplicate configuration name " + Quote(cfg->name));
-      LoadConfig(configs[c], cp, *cfg);
-      snap->configs.push_back(std::move(cfg));
-    }
-    model.snapshotList.push_back(snap.get());
-    model.snapshots.push_back(std::move(snap));
+  bool null() { return capturing_ ? Fwd(capture_.null()) : Scalar(Json(nullptr)); }
+  bool boolean(bool v) { return capturing_ ? Fwd(capture_.boolean(v)) : Scalar(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return capturing_ ? Fwd(capture_.number_integer(v)) : Scalar(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    return capturing_ ? Fwd(capture_.number_unsigned(v)) : Scalar(Json(v));
   }
-}
+  bool number_float(Json::number_float_t v, const Json::string_t& s) {
+    return capturing_ ? Fwd(capture_.number_float(v, s)) : Scalar(Json(v));
+  }
+  bool string(Json::string_t& v) { return capturing_ ? Fwd(capture_.string(v)) : Scalar(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return capturing_ ? Fwd(capture_.binary(v)) : Scalar(Json::binary(std::move(v))); }
+  bool start_object(std::size_t n) { return capturing_ ? Fwd(capture_.start_object(n)) : Start(true); }
+  bool start_array(std::size_t n) { return capturing_ ? Fwd(capture_.start_array(n)) : Start(false); }
+  bool end_object() { return capturing_ ? Fwd(capture_.end_object()) : End(); }
+  bool end_array() { return capturing_ ? Fwd(capture_.end_array()) : End(); }
+  bool key(Json::string_t& k) { return capturing_ ? capture_.key(k) : Key(k); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  enum class L { Top, Snapshots, Snapshot, Configs, Config, List };
+  enum class List { Components, Pins, PNets, ENets, DiffPairs };
+  struct Level {
+    L type;
+    std::string path;
+    size_t count = 0;  // an array's elements so far; an object's 1-based place in its list
+    Json members = Json::object();
+    std::string key;
+    List list = List::Components;
+  };
+
+  static bool IsObject(L t) { return t == L::Top || t == L::Snapshot || t == L::Config; }
+
+  bool Fwd(bool) {
+    if (capture_.Done()) {
+      capturing_ = false;
+      Captured(capture_.Take());
+    }
+    return true;
+  }
+  bool Scalar(Json&& v) {
+    if (levels_.empty()) ExpectObject(v, "");
+    Captured(std::move(v));
+    return true;
+  }
+  bool Key(const std::string& k) {
+    Level& l = levels_.back();
+    static const std::initializer_list<const char*> kTop = {"halvex", "fail", "snapshots"};
+    static const std::initializer_list<const char*> kSnapshot = {"name", "index", "fail", "blocks", "configs"};
+    static const std::initializer_list<const char*> kConfig = {"name",  "index", "fail",  "design",    "components",
+                                                               "pins",  "pnets", "enets", "diff_pairs"};
+    const auto& allowed = l.type == L::Top ? kTop : l.type == L::Snapshot ? kSnapshot : kConfig;
+    bool known = false;
+    for (const char* name : allowed) known = known || k == name;
+    if (!known) Bad(Member(l.path, k), "unknown member");
+    l.key = k;
+    return true;
+  }
+  void Push(L type, std::string path, size_t count = 0, List list = List::Components) {
+    Level l;
+    l.type = type;
+    l.path = std::move(path);
+    l.count = count;
+    l.list = list;
+    levels_.push_back(std::move(l));
+  }
+  bool Capture(bool object) {
+    capturing_ = true;
+    return object ? capture_.start_object(0) : capture_.start_array(0);
+  }
+  bool Start(bool object) {
+    if (levels_.empty()) {
+      if (!object) Bad("", "expected an object, found array");
+      Push(L::Top, "");
+      return true;
+    }
+    Level& l = levels_.back();
+    if (IsObject(l.type)) {
+      const std::string path = Member(l.path, l.key);
+      if (!object && l.type == L::Top && l.key == "snapshots") {
+        Push(L::Snapshots, path);
+        return true;
+      }
+      if (!object && l.type == L::Snapshot && l.key == "configs") {
+        Push(L::Configs, path);
+        return true;
+      }
+      if (!object && l.type == L::Config) {
+        static const std::pair<const char*, List> kLists[] = {{"components", List::Components},
+                                                              {"pins", List::Pins},
+                                                              {"pnets", List::PNets},
+                                                              {"enets", List::ENets},
+                                                              {"diff_pairs", List::DiffPairs}};
+        for (const auto& [name, list] : kLists)
+          if (l.key == name) {
+            Push(L::List, path, 0, list);
+            return true;
+          }
+      }
+      return Capture(object);
+    }
+    if (l.type == L::List) return Capture(object);
+    const std::string path = Item(l.path, l.count);
+    if (!object) Bad(path, "expected an object, found array");
+    const size_t position = ++l.count;
+    if (l.type == L::Snapshots) {
+      b_.BeginSnapshot();
+      Push(L::Snapshot, path, position);
+    } else {
+      b_.BeginConfig();
+      Push(L::Config, path, position);
+    }
+    return true;
+  }
+  bool End() {
+    Level l = std::move(levels_.back());
+    levels_.pop_back();
+    if (l.type == L::Top) {
+      if (!sawVersion_) Bad("halvex", "required member is missing (the format version, 1)");
+    } else if (l.type == L::Snapshot) {
+      const Common c = ReadCommon(l.members, l.path, l.count);
+      b_.SnapshotHead(c.Head());
+      const Json& blocks = OptArray(l.members, l.path, "blocks");
+      for (size_t i = 0; i < blocks.size(); ++i) b_.Block(Text(blocks[i], Item(Member(l.path, "blocks"), i)));
+      b_.EndSnapshot();
+    } else if (l.type == L::Config) {
+      const Common c = ReadCommon(l.members, l.path, l.count);
+      b_.ConfigHead(c.Head());
+      b_.EndConfig();
+    }
+    return true;
+  }
+  // A whole value: a member of a followed object or an element of a followed list.
+  void Captured(Json v) {
+    Level& l = levels_.back();
+    if (!IsObject(l.type)) {
+      const std::string path = Item(l.path, l.count);
+      const size_t position = ++l.count;
+      if (l.type != L::List) ExpectObject(v, path);
+      switch (l.list) {
+        case List::Components: LoadComponent(v, path, position, b_); break;
+        case List::Pins: LoadPin(v, path, position, b_); break;
+        case List::PNets: LoadPNet(v, path, position, b_); break;
+        case List::ENets: LoadENet(v, path, position, b_); break;
+        case List::DiffPairs: LoadDiffPair(v, path, position, b_); break;
+      }
+      return;
+    }
+    if (l.type == L::Top && l.key == "halvex") {
+      if (!v.is_number_integer()) Bad("halvex", "expected the format version 1, " + Found(v));
+      if (v != 1) Bad("halvex", "unsupported format version " + v.dump() + " (this library reads 1)");
+      sawVersion_ = true;
+      return;
+    }
+    if (l.type == L::Config && l.key == "design") {
+      LoadDesignObject(v, Member(l.path, "design"), b_);
+      return;
+    }
+    l.members.get_ref<Json::object_t&>().emplace(l.key, std::move(v));
+    if (l.type == L::Top && l.key == "fail") b_.TopFail(FailMask(l.members, ""));
+    // A list that is not an array: OptArray says so.
+    for (const char* list : {"snapshots", "configs", "components", "pins", "pnets", "enets", "diff_pairs"})
+      if (l.key == list) OptArray(l.members, l.path, list);
+  }
+
+  DesignBuilder& b_;
+  std::vector<Level> levels_;
+  JsonTreeBuilder capture_;
+  bool capturing_ = false;
+  bool sawVersion_ = false;
+};
 
 // Duplicate member names are legal JSON but, in a hand-written file, almost
 // always a mistake that would silently drop one of the values. A first pass
@@ -74,20 +218,20 @@ void LoadTop(const Json& doc, Model& model) {
 // container's elements each time one of them ends: quadratic in their number.
 constexpr size_t kMaxJsonDepth = 256;
 
-class Prepass final : public nlohmann::json_sax<Json> {
+class Prepass {
  public:
-  bool null() override { return Value(); }
-  bool boolean(bool) override { return Value(); }
-  bool number_integer(number_integer_t) override { return Value(); }
-  bool number_unsigned(number_unsigned_t) override { return Value(); }
-  bool number_float(number_float_t, const string_t&) override { return Value(); }
-  bool string(string_t&) override { return Value(); }
-  bool binary(binary_t&) override { return Value(); }
-  bool start_object(std::size_t) override { return Start(false); }
-  bool start_array(std::size_t) override { return Start(true); }
-  bool end_object() override { return End(); }
-  bool end_array() override { return End(); }
-  bool key(string_t& key) override {
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(Json::number_integer_t) { return Value(); }
+  bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+  bool string(Json::string_t&) { return Value(); }
+  bool binary(Json::binary_t&) { return Value(); }
+  bool start_object(std::size_t) { return Start(false); }
+  bool start_array(std::size_t) { return Start(true); }
+  bool end_object() { return End(); }
+  bool end_array() { return End(); }
+  bool key(Json::string_t& key) {
     if (!frames_.empty()) {
       Frame& f = frames_.back();
       f.key = key;
@@ -95,8 +239,10 @@ class Prepass final : public nlohmann::json_sax<Json> {
     }
     return true;
   }
-  // The parser reports the error itself when it reads the text again.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
 
   const std::string& First() const { return first_; }
   bool TooDeep() const { return tooDeep_; }
@@ -148,8 +294,7 @@ class Prepass final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-bool LoadDescription(std::string_view text, const std::string& source, Model& model, std::string& error) {
-  Json doc;
+bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error) {
   Prepass dups;
   try {
     Json::sax_parse(text.begin(), text.end(), &dups);
@@ -158,7 +303,6 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
               std::to_string(kMaxJsonDepth) + " levels";
       return false;
     }
-    doc = ParseJsonTree(text);
   } catch (const nlohmann::json::parse_error& e) {
     // Line and column from the byte offset; the library's own text repeats them.
     size_t line = 1, column = 1;
@@ -185,9 +329,13 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
     error = source + ": " + dups.First() + ": member appears more than once";
     return false;
   }
-  Model built;
   try {
-    LoadTop(doc, built);
+    DesignBuilder builder;
+    Streamer streamer(builder);
+    Json::sax_parse(text.begin(), text.end(), &streamer);
+    DesignModel built;
+    builder.Finish(built);
+    model = std::move(built);
   } catch (const DescriptionError& e) {
     error = source + ": " + (e.path.empty() ? "" : e.path + ": ") + e.reason;
     return false;
@@ -195,7 +343,6 @@ bool LoadDescription(std::string_view text, const std::string& source, Model& mo
     error = source + ": " + e.what();
     return false;
   }
-  model = std::move(built);
   return true;
 }
 

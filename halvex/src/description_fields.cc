@@ -141,8 +141,8 @@ uint64_t FailMask(const Json& obj, const std::string& path) {
   return mask;
 }
 
-void ReadCommon(const Json& obj, const std::string& path, Kind kind, size_t position, ObjectRec& rec) {
-  rec.kind = kind;
+Common ReadCommon(const Json& obj, const std::string& path, size_t position) {
+  Common rec;
   rec.hasName = OptText(obj, path, "name", rec.name);
   rec.index = static_cast<uint32_t>(position);
   if (const Json* v = Find(obj, "index")) {
@@ -151,6 +151,7 @@ void ReadCommon(const Json& obj, const std::string& path, Kind kind, size_t posi
     rec.index = static_cast<uint32_t>(WholeIn(*v, p, 0, std::numeric_limits<uint32_t>::max(), "an index"));
   }
   rec.fail = FailMask(obj, path);
+  return rec;
 }
 
 // --- Constraint values -------------------------------------------------------
@@ -169,6 +170,27 @@ const char* CodeName(int code) {
   }
 }
 
+// One value as read, before it goes to the builder.
+struct Value {
+  uint8_t code = 0;
+  int32_t i = 0;
+  double d = 0;
+  std::string text;
+  std::vector<int32_t> ints;
+  std::vector<double> doubles;
+  bool rendered = false;
+  std::string rendering;
+  void SetInt(int32_t v) { i = v; }
+  void SetDouble(double v) { d = v; }
+  void SetText(std::string t) { text = std::move(t); }
+  void SetInts(std::vector<int32_t> v) { ints = std::move(v); }
+  void SetDoubles(std::vector<double> v) { doubles = std::move(v); }
+  void SetRendering(std::string t) {
+    rendered = true;
+    rendering = std::move(t);
+  }
+};
+
 std::string NumberText(const Json& v) {
   if (v.is_number_unsigned()) return std::to_string(v.get<uint64_t>());
   if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
@@ -177,7 +199,7 @@ std::string NumberText(const Json& v) {
 
 // Stores v as a value of the given code; what the bare form of a known key
 // and the object form's "value" accept.
-void StoreAs(int code, const Json& v, const std::string& path, const std::string& key, ConstraintRec& c) {
+void StoreAs(int code, const Json& v, const std::string& path, const std::string& key, Value& c) {
   const auto wrong = [&] { Bad(path, key + " takes " + CodeName(code) + ", " + Found(v)); };
   c.code = code;
   switch (code) {
@@ -231,7 +253,7 @@ void StoreAs(int code, const Json& v, const std::string& path, const std::string
 }
 
 // A key the vocabulary does not list: the JSON value decides.
-void StoreInferred(const Json& v, const std::string& path, const std::string& key, ConstraintRec& c) {
+void StoreInferred(const Json& v, const std::string& path, const std::string& key, Value& c) {
   if (v.is_number_integer()) {
     StoreAs(1, v, path, key, c);
   } else if (v.is_number_float()) {
@@ -250,11 +272,8 @@ void StoreInferred(const Json& v, const std::string& path, const std::string& ke
   }
 }
 
-void ReadConstraint(const std::string& key, const Json& v, const std::string& path, size_t position,
-                    ConstraintRec& c) {
+void ReadConstraint(const std::string& key, const Json& v, const std::string& path, Value& c, uint64_t& fail) {
   NoNul(key, path);
-  c.SetKey(key);
-  c.index = static_cast<uint32_t>(position);
   if (!v.is_object()) {
     const int code = VocabularyCode(key);
     if (code != 0)
@@ -283,21 +302,33 @@ void ReadConstraint(const std::string& key, const Json& v, const std::string& pa
   if (const Json* text = Find(v, "text")) {
     c.SetRendering(Text(*text, Member(path, "text")));
   }
-  c.SetFail(FailMask(v, path));
+  fail = FailMask(v, path);
 }
 
 }  // namespace
 
-void ReadConstraints(const Json& obj, const std::string& path, ObjectRec& rec) {
+void ReadConstraints(const Json& obj, const std::string& path, DesignBuilder& builder) {
   const Json* list = Find(obj, "constraints");
   if (list == nullptr) return;
   const std::string listPath = Member(path, "constraints");
   ExpectObject(*list, listPath);
-  rec.constraints.reserve(list->size());
-  size_t position = 0;
+  uint32_t position = 0;
   for (auto it = list->begin(); it != list->end(); ++it) {
-    rec.constraints.emplace_back();
-    ReadConstraint(it.key(), it.value(), Member(listPath, it.key()), ++position, rec.constraints.back());
+    Value c;
+    uint64_t fail = 0;
+    ReadConstraint(it.key(), it.value(), Member(listPath, it.key()), c, fail);
+    ConstraintValue v;
+    v.code = c.code;
+    v.intValue = c.i;
+    v.doubleValue = c.d;
+    v.text = c.text;
+    v.ints = c.ints.data();
+    v.intCount = c.ints.size();
+    v.doubles = c.doubles.data();
+    v.doubleCount = c.doubles.size();
+    v.rendered = c.rendered;
+    v.rendering = c.rendering;
+    builder.Constraint(it.key(), ++position, fail, v);
   }
 }
 

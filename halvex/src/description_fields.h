@@ -11,7 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model.h"
+#include "halvex/builder.h"
+#include "ops.h"
 
 namespace Halvex {
 namespace detail {
@@ -54,10 +55,19 @@ void OptInt32(const Json& obj, const std::string& path, const char* key, int32_t
 const Json& OptArray(const Json& obj, const std::string& path, const char* key);
 // The operations a "fail" member lists, as a mask.
 uint64_t FailMask(const Json& obj, const std::string& path);
-// name, index and fail, which every object kind has.
-void ReadCommon(const Json& obj, const std::string& path, Kind kind, size_t position, ObjectRec& rec);
-// The "constraints" member, into rec.constraints in file order.
-void ReadConstraints(const Json& obj, const std::string& path, ObjectRec& rec);
+// name, index and fail, which every object kind has; the head points into it.
+struct Common {
+  bool hasName = false;
+  std::string name;
+  uint32_t index = 0;
+  uint64_t fail = 0;
+  ObjectHead Head() const { return ObjectHead{hasName, name, index, fail}; }
+};
+// position is the default index: the object's 1-based place in its list.
+Common ReadCommon(const Json& obj, const std::string& path, size_t position);
+// The "constraints" member, in file order, as constraints of the builder's
+// current object.
+void ReadConstraints(const Json& obj, const std::string& path, DesignBuilder& builder);
 
 }  // namespace desc
 }  // namespace detail

@@ -190,9 +190,6 @@ struct Layout {
 };
 uint64_t ElementSize(Arr a);
 
-// Lays model out as arrays in bytes (a whole number of 8-byte words);
-// false with error when it does not fit 32-bit indices.
-bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, std::string& error);
 // Points flat's spans at the arrays of block. False with error when an array
 // does not lie in the block; the block stays the caller's.
 bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat& flat, std::string& error);

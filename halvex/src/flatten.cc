@@ -10,15 +10,6 @@
 namespace Halvex {
 namespace detail {
 
-uint64_t ElementSize(Arr a) {
-  static const uint64_t sizes[] = {
-#define HALVEX_ARR_SIZE(type, name) sizeof(type),
-      HALVEX_FLAT_ARRAYS(HALVEX_ARR_SIZE)
-#undef HALVEX_ARR_SIZE
-  };
-  return sizes[static_cast<uint32_t>(a)];
-}
-
 namespace {
 
 struct TooBig {};
@@ -364,56 +355,6 @@ class Builder : public Flat::Owner {
 };
 
 }  // namespace
-
-bool Flatten(const Model& model, std::vector<uint64_t>& bytes, Layout& layout, std::string& error) {
-  Builder b;
-  try {
-    b.Build(model);
-  } catch (const TooBig&) {
-    error = "the design is too large for 32-bit indices";
-    return false;
-  }
-  uint64_t at = 0;
-  bool fits = true;
-  const auto place = [&](Arr a, size_t count) {
-    fits = fits && count < kNoIndex;
-    const uint32_t i = static_cast<uint32_t>(a);
-    layout.offset[i] = at;
-    layout.count[i] = count;
-    at += (count * ElementSize(a) + 7) / 8 * 8;
-  };
-#define HALVEX_ARR_PLACE(type, name) place(Arr::name, b.name.size());
-  HALVEX_FLAT_ARRAYS(HALVEX_ARR_PLACE)
-#undef HALVEX_ARR_PLACE
-  if (!fits) {
-    error = "the design is too large for 32-bit indices";
-    return false;
-  }
-  bytes.assign(at / 8, 0);
-  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-#define HALVEX_ARR_COPY(type, name) \
-  if (!b.name.empty())              \
-    std::memcpy(out + layout.offset[static_cast<uint32_t>(Arr::name)], b.name.data(), b.name.size() * sizeof(type));
-  HALVEX_FLAT_ARRAYS(HALVEX_ARR_COPY)
-#undef HALVEX_ARR_COPY
-  return true;
-}
-
-bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat& flat, std::string& error) {
-  for (uint32_t i = 0; i < kArrayCount; ++i) {
-    const uint64_t off = layout.offset[i], count = layout.count[i], elem = ElementSize(static_cast<Arr>(i));
-    if (off % 8 != 0 || off > size || count >= kNoIndex || count > (size - off) / elem) {
-      error = "array " + std::to_string(i) + " does not lie in the image";
-      return false;
-    }
-  }
-#define HALVEX_ARR_ATTACH(type, name)                                                              \
-  flat.name.p = reinterpret_cast<const type*>(block + layout.offset[static_cast<uint32_t>(Arr::name)]); \
-  flat.name.n = static_cast<uint32_t>(layout.count[static_cast<uint32_t>(Arr::name)]);
-  HALVEX_FLAT_ARRAYS(HALVEX_ARR_ATTACH)
-#undef HALVEX_ARR_ATTACH
-  return true;
-}
 
 bool BuildFlat(Model& model, Flat& flat, std::string& error) {
   flat.fail = model.fail;

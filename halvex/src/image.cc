@@ -121,22 +121,30 @@ bool StampOf(const std::string& databaseFile, Stamp& stamp, std::string& error) 
   return true;
 }
 
-bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path, std::string& error) {
+bool WriteImage(const Flat& model, const Stamp& stamp, const std::string& path, std::string& error) {
   if (!stamp.refusal.empty()) {
     error = path + ": no image is written: " + stamp.refusal;
     return false;
   }
-  std::vector<uint64_t> bytes;
+  // The arrays go out as they lie in memory, each padded to 8 bytes.
   Layout layout;
-  if (!Flatten(model, bytes, layout, error)) {
-    error = path + ": " + error;
-    return false;
+  const unsigned char* data[kArrayCount] = {};
+  uint64_t at = 0;
+#define HALVEX_ARR_PLACE(type, name)                                                  \
+  {                                                                                   \
+    const uint32_t i = static_cast<uint32_t>(Arr::name);                              \
+    layout.offset[i] = at;                                                            \
+    layout.count[i] = model.name.n;                                                   \
+    data[i] = reinterpret_cast<const unsigned char*>(model.name.p);                   \
+    at += (uint64_t{model.name.n} * sizeof(type) + 7) / 8 * 8;                        \
   }
+  HALVEX_FLAT_ARRAYS(HALVEX_ARR_PLACE)
+#undef HALVEX_ARR_PLACE
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.version = kImageVersion;
   h.arrays = kArrayCount;
-  h.fileSize = sizeof h + bytes.size() * 8;
+  h.fileSize = sizeof h + at;
   PutStamp(h, stamp);
   h.topFail = model.fail;
   for (uint32_t i = 0; i < kArrayCount; ++i) {
@@ -156,7 +164,12 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() * 8));
+    static const char kZeros[8] = {};
+    for (uint32_t i = 0; i < kArrayCount; ++i) {
+      const uint64_t size = layout.count[i] * ElementSize(static_cast<Arr>(i));
+      if (size != 0) out.write(reinterpret_cast<const char*>(data[i]), static_cast<std::streamsize>(size));
+      out.write(kZeros, static_cast<std::streamsize>((8 - size % 8) % 8));
+    }
     out.flush();
     ok = static_cast<bool>(out);
   }

@@ -10,7 +10,6 @@
 
 #include "flat.h"
 #include "halvex/version.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -52,7 +51,7 @@ bool StampOf(const std::string& databaseFile, Stamp& stamp, std::string& error);
 // Writes model as an image at path for the database stamp describes,
 // through a temporary file renamed over path; refused for a stamp with a
 // refusal.
-bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path, std::string& error);
+bool WriteImage(const Flat& model, const Stamp& stamp, const std::string& path, std::string& error);
 // Maps the image at path into flat when it is sound and belongs to the
 // database as stamp describes it (a stamp with a refusal has none);
 // otherwise false with reason.

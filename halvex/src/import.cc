@@ -16,7 +16,7 @@
 #include "image.h"
 #include "import_write.h"
 #include "loader.h"
-#include "model.h"
+#include "halvex/builder.h"
 #include "os.h"
 
 namespace Halvex {
@@ -52,20 +52,16 @@ void RemoveStaleTemporaries(const std::string& dir) {
   }
 }
 
-// The writer puts one row in each table per record of its store in each
-// configuration, so these are the tables' row counts.
-ImportSummary SummaryOf(const Model& model) {
+// The writer puts one row in each table per record, so these are the
+// tables' row counts.
+ImportSummary SummaryOf(const Flat& model) {
   ImportSummary s;
-  for (const auto& snapshot : model.snapshots) {
-    for (const auto& cfg : snapshot->configs) {
-      s.components += cfg->compStore.size();
-      s.pins += cfg->pinStore.size();
-      s.nets += cfg->enetStore.size();
-      s.classes += cfg->classStore.size();
-      s.layers += cfg->layerStore.size();
-      s.pairs += cfg->diffPairStore.size();
-    }
-  }
+  s.components = model.comps.n;
+  s.pins = model.pins.n;
+  s.nets = model.enets.n;
+  s.classes = model.classes.n;
+  s.layers = model.layers.n;
+  s.pairs = model.diffPairs.n;
   return s;
 }
 
@@ -76,7 +72,7 @@ std::string ForwardSlashes(std::string path) {
   return path;
 }
 
-bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
+bool WriteModelAtomically(const Flat& model, const std::string& outputDir, bool force, std::string& error,
                           bool image, ImportSummary* summary) {
   if (outputDir.empty()) {
     error = "no output directory given";
@@ -132,7 +128,7 @@ bool WriteImageFor(const std::string& directory, std::string& error) {
     return false;
   }
   Stamp before, after;
-  Model model;
+  DesignModel model;
   if (!StampOf(db, before, error) || !ReadDatabase(db, model, error)) return false;
   if (!StampOf(db, after, error)) return false;
   // A database changed while it was read would get an image of neither.
@@ -140,18 +136,22 @@ bool WriteImageFor(const std::string& directory, std::string& error) {
     error = db + ": changed while it was read; try again";
     return false;
   }
-  return WriteImage(model, before, ImagePathFor(db), error);
+  return WriteImage(*model.Flat(), before, ImagePathFor(db), error);
 }
 
 }  // namespace detail
 
 namespace {
 
-bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
+// Takes the text over: it is freed once read, before the writing begins.
+bool Import(std::string text, const std::string& source, const std::string& outputDir, bool force,
             std::string& error, bool image = true, ImportSummary* summary = nullptr) {
-  detail::Model model;
-  if (!detail::LoadDescription(text, source, model, error)) return false;
-  return detail::WriteModelAtomically(model, outputDir, force, error, image, summary);
+  DesignModel model;
+  const bool read = detail::LoadDescription(text, source, model, error);
+  std::string().swap(text);
+  if (!read) return false;
+  detail::ReturnFreedMemory();
+  return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, image, summary);
 }
 
 bool ImportFile(const std::string& descriptionPath, const std::string& outputDir, bool force, bool image,
@@ -172,8 +172,8 @@ bool ImportFile(const std::string& descriptionPath, const std::string& outputDir
       error = path + ": cannot be read";
       return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Import(text, path, outputDir, force, error, image, summary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Import(std::move(text), path, outputDir, force, error, image, summary);
   } catch (const std::exception& e) {
     error = descriptionPath + ": " + e.what();
     return false;

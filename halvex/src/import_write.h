@@ -7,7 +7,7 @@
 #include <string>
 
 #include "halvex/import.h"
-#include "model.h"
+#include "flat.h"
 
 namespace Halvex {
 namespace detail {
@@ -18,7 +18,7 @@ std::string ForwardSlashes(std::string path);
 // Creates outputDir if needed and writes model as outputDir/design.db and,
 // with image, its image beside it. An existing design.db is replaced only
 // with force. With summary, sets it to what was written on success.
-bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
+bool WriteModelAtomically(const Flat& model, const std::string& outputDir, bool force, std::string& error,
                           bool image = true, ImportSummary* summary = nullptr);
 // Writes the image of the existing outputDir/design.db.
 bool WriteImageFor(const std::string& directory, std::string& error);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -55,7 +56,7 @@ bool Classify(const std::string& path, bool& database, std::string& error) {
   return true;
 }
 
-bool LoadDescriptionFile(const std::string& path, Model& model, std::string& error) {
+bool LoadDescriptionFile(const std::string& path, DesignModel& model, std::string& error) {
   std::string text;
   if (!ReadWhole(path, text, error)) return false;
   size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte order mark
@@ -113,7 +114,7 @@ bool ResolveDesign(const std::string& path, std::string& file, bool& database, s
   }
 }
 
-bool LoadResolved(const std::string& file, bool database, Model& model, std::string& error) {
+bool LoadResolved(const std::string& file, bool database, DesignModel& model, std::string& error) {
   try {
     return database ? ReadDatabase(file, model, error) : LoadDescriptionFile(file, model, error);
   } catch (const std::exception& e) {
@@ -122,7 +123,7 @@ bool LoadResolved(const std::string& file, bool database, Model& model, std::str
   }
 }
 
-bool LoadDesign(const std::string& path, Model& model, std::string& error) {
+bool LoadDesign(const std::string& path, DesignModel& model, std::string& error) {
   try {
     std::string file;
     bool database = false;

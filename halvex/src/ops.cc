@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "model.h"
+#include "ops.h"
 
 namespace Halvex {
 namespace detail {

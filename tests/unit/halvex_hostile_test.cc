@@ -15,6 +15,7 @@
 
 #include "halvex/halvex.h"
 #include "halvex_temp_dir.h"
+#include "flat_access.h"
 #include "loader.h"
 #include "model.h"
 #include "untrusted_db.h"
@@ -72,10 +73,10 @@ class Writer {
 
 // The base design written as a database at path.
 void WriteBase(const std::string& path) {
-  Model m;
+  DesignModel m;
   std::string error;
   ASSERT_TRUE(LoadDescription(kBase, "base.json", m, error)) << error;
-  ASSERT_TRUE(WriteDatabase(m, path, error)) << error;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), path, error)) << error;
 }
 
 // Every file of dir with its bytes.
@@ -165,7 +166,7 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
   WriteBase(dir / "good.db");
   const std::string good = ReadBytes(dir / "good.db");
   {
-    Model m;
+    DesignModel m;
     std::string error;
     ASSERT_TRUE(ReadDatabase(dir / "good.db", m, error)) << error;
   }
@@ -175,14 +176,14 @@ TEST(HalvexHostileDatabase, RefusedWithOneLineNamingTheFault) {
     fs::remove(path);
     WriteBytes(path, good);
     Writer(path).Sql(c.sql);
-    Model back;
+    DesignModel back;
     std::string error;
     EXPECT_FALSE(ReadDatabase(path, back, error));
     EXPECT_EQ(error.rfind(path + ": not a valid design database: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << "expected: " << c.message << "\n  got: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_LT(error.size(), 400u);
-    EXPECT_TRUE(back.snapshots.empty());
+    EXPECT_FALSE(back.Built());
   }
 }
 
@@ -334,7 +335,7 @@ TEST(HalvexHostileDescription, NulInANameOrTextIsRefusedWithItsPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Model m;
+    DesignModel m;
     std::string error;
     EXPECT_FALSE(LoadDescription(c.text, "src.json", m, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << "expected: " << c.message << "\n  got: " << error;
@@ -359,7 +360,7 @@ TEST(HalvexHostileDescription, MessagesCutLongValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Model m;
+    DesignModel m;
     std::string error;
     EXPECT_FALSE(LoadDescription(c.text, "src.json", m, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << "expected: " << c.message << "\n  got: " << error.substr(0, 300);
@@ -375,16 +376,20 @@ TEST(HalvexHostileDescription, AnObjectOfManyMembersLoads) {
   std::string constraints;
   constraints.reserve(kMembers * 16);
   for (size_t i = 0; i < kMembers; ++i) constraints += (i ? ", \"K" : "\"K") + std::to_string(i) + "\": " + std::to_string(i);
-  Model m;
+  DesignModel m;
   std::string error;
   ASSERT_TRUE(LoadDescription(InConfig(R"("pins": [{"name": "P", "constraints": {)" + constraints + "}}]"), "src.json", m,
                               error))
       << error.substr(0, 300);
-  const auto& list = m.snapshots.at(0)->configs.at(0)->pinStore.at(0).constraints;
-  ASSERT_EQ(list.size(), kMembers);
-  EXPECT_EQ(list.front().Key(), "K0");
-  EXPECT_EQ(list.back().Key(), "K199999");
-  EXPECT_EQ(list.back().IntValue(), 199999);
+  const Flat& f = *m.Flat();
+  const Range list = f.pins.p[0].cons;
+  ASSERT_EQ(list.count, kMembers);
+  std::string_view key;
+  ASSERT_TRUE(f.ConsKey(list.begin, key));
+  EXPECT_EQ(key, "K0");
+  ASSERT_TRUE(f.ConsKey(list.begin + list.count - 1, key));
+  EXPECT_EQ(key, "K199999");
+  EXPECT_EQ(ConsView(f, list.begin + list.count - 1).IntValue(), 199999);
   // A repeated member is still found, at the end of the same object.
   EXPECT_FALSE(LoadDescription(InConfig(R"("pins": [{"name": "P", "constraints": {)" + constraints + ", \"K0\": 1}}]"),
                                "src.json", m, error));

@@ -34,28 +34,52 @@ namespace fs = std::filesystem;
 
 constexpr int kManyKeys = 70000;  // past a 16-bit key number
 
-Model Design(int manyKeys = kManyKeys) {
-  Model model;
-  std::string error;
-  EXPECT_TRUE(LoadDescription(R"({"halvex": 1, "snapshots": [{"name": "S", "configs": [{"name": "C",
-      "design": {"constraints": {
-        "PLAIN": 5,
-        "FAILS": {"type": 2, "value": 1.5, "fail": ["GetValue"]},
-        "RENDERED": {"type": 5, "value": [1.5, 2], "text": "1.5 mm, 2 mm"},
-        "INTS": [3, 4, 5],
-        "OTHER": {"type": 6, "text": "as written"}}}}]}]})",
-                              "src.json", model, error))
-      << error;
-  ConfigRec& cfg = *model.snapshots.at(0)->configs.at(0);
-  auto& cons = cfg.design.constraints;
-  cons.at(0).index = 300;      // past a byte
-  cons.at(1).index = 1u << 30;
+// A design whose constraints use every rare part of a constraint record:
+// stored indexes past a byte, a fail list, renderings, key numbers past 16 bits.
+DesignModel Design(int manyKeys = kManyKeys) {
+  DesignBuilder b;
+  b.BeginSnapshot();
+  b.SnapshotHead(ObjectHead{true, "S", 1, 0});
+  b.BeginConfig();
+  b.ConfigHead(ObjectHead{true, "C", 1, 0});
+  b.Design(ObjectHead{false, "", 1, 0});
+  ConstraintValue v;
+  v.code = 1;
+  v.intValue = 5;
+  b.Constraint("PLAIN", 300, 0, v);
+  v = ConstraintValue{};
+  v.code = 2;
+  v.doubleValue = 1.5;
+  b.Constraint("FAILS", 1u << 30, OpBit(Op::GetValue), v);
+  const double doubles[] = {1.5, 2};
+  v = ConstraintValue{};
+  v.code = 5;
+  v.doubles = doubles;
+  v.doubleCount = 2;
+  v.rendered = true;
+  v.rendering = "1.5 mm, 2 mm";
+  b.Constraint("RENDERED", 3, 0, v);
+  const int32_t ints[] = {3, 4, 5};
+  v = ConstraintValue{};
+  v.code = 4;
+  v.ints = ints;
+  v.intCount = 3;
+  b.Constraint("INTS", 4, 0, v);
+  v = ConstraintValue{};
+  v.code = 6;
+  v.rendered = true;
+  v.rendering = "as written";
+  b.Constraint("OTHER", 5, 0, v);
   for (int i = 0; i < manyKeys; ++i) {
-    ConstraintRec& c = cons.emplace_back();
-    c.SetKey("K" + std::to_string(i));
-    c.SetInt(i);
-    c.index = static_cast<uint32_t>(i + 6);
+    v = ConstraintValue{};
+    v.code = 1;
+    v.intValue = i;
+    b.Constraint("K" + std::to_string(i), static_cast<uint32_t>(i + 6), 0, v);
   }
+  b.EndConfig();
+  b.EndSnapshot();
+  DesignModel model;
+  b.Finish(model);
   return model;
 }
 
@@ -100,7 +124,7 @@ class RareValues : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(WriteModelAtomically(Design(Keys()), dir_ / "img", false, error)) << error;
+    ASSERT_TRUE(WriteModelAtomically(*Design(Keys()).Flat(), dir_ / "img", false, error)) << error;
     fs::create_directories(dir_ / "db");
     fs::copy_file(dir_ / "img/design.db", dir_ / "db/design.db");
     setenv("HALVEX_LOG", (dir_ / "open.log").c_str(), 1);
@@ -141,7 +165,7 @@ class SameDesignTwice : public RareValues {
 };
 TEST_F(SameDesignTwice, AnImageAnswersOnlyForItsOwnDatabase) {
   std::string error;
-  ASSERT_TRUE(WriteModelAtomically(Design(0), dir_ / "again", false, error)) << error;
+  ASSERT_TRUE(WriteModelAtomically(*Design(0).Flat(), dir_ / "again", false, error)) << error;
   fs::remove(dir_ / "again/design.vimg");  // (MinGW's copy_file does not overwrite)
   fs::copy_file(dir_ / "img/design.vimg", dir_ / "again/design.vimg");
   fs::last_write_time(dir_ / "again/design.db", fs::last_write_time(dir_ / "img/design.db"));
@@ -214,7 +238,7 @@ TEST_F(SameDesignTwice, AnImageAnswersOnlyForTheStateItWasWrittenFor) {
     const std::string dir = dir_ / c.name;
     const std::string db = dir + "/design.db";
     std::string error;
-    ASSERT_TRUE(WriteModelAtomically(Design(0), dir, false, error)) << error;
+    ASSERT_TRUE(WriteModelAtomically(*Design(0).Flat(), dir, false, error)) << error;
     const auto size = fs::file_size(db);
     const auto time = fs::last_write_time(db);
     c.change(db);
@@ -237,7 +261,7 @@ TEST_F(SameDesignTwice, AnImageAnswersOnlyForTheStateItWasWrittenFor) {
 TEST_F(SameDesignTwice, NoImageIsWrittenForADatabaseInWalMode) {
   const std::string dir = dir_ / "wal";
   std::string error;
-  ASSERT_TRUE(WriteModelAtomically(Design(0), dir, false, error, false)) << error;
+  ASSERT_TRUE(WriteModelAtomically(*Design(0).Flat(), dir, false, error, false)) << error;
   Sql(dir + "/design.db", "PRAGMA journal_mode = WAL");
   EXPECT_FALSE(WriteImageFor(dir, error));
   EXPECT_EQ(error, dir + "/design.vimg: no image is written: the database is in WAL mode, where a write need not "

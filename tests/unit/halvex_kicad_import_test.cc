@@ -14,8 +14,8 @@
 #include "halvex/import.h"
 #include "kicad_import.h"
 #include "halvex_temp_dir.h"
+#include "halvex_flat_view.h"
 #include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -145,8 +145,10 @@ struct Imported {
   bool ok = false;
   std::string error;
   std::vector<std::string> warnings;
-  Model model;
-  const ConfigRec* config = nullptr;
+  DesignModel model;
+  const Flat* m = nullptr;
+  const FConfig* config = nullptr;
+  const FDesign* design = nullptr;
 };
 
 Imported Import(const std::string& board, const std::string& outDir, const KicadImportOptions& options = {}) {
@@ -154,40 +156,51 @@ Imported Import(const std::string& board, const std::string& outDir, const Kicad
   result.ok = ImportKicadBoard(board, outDir, options, result.error, result.warnings);
   if (!result.ok) return result;
   std::string error;
-  if (!ReadDatabase(outDir + "/design.db", result.model, error)) {
+  if (!ReadDatabase(outDir + "/design.db", result.model, error) || result.model.Flat()->configs.n == 0) {
     ADD_FAILURE() << "the written database does not read: " << error;
     result.ok = false;
     return result;
   }
-  result.config = result.model.snapshots.at(0)->configs.at(0).get();
+  result.m = result.model.Flat();
+  result.config = &result.m->configs.p[0];
+  result.design = &result.m->designs.p[0];
   return result;
 }
 
+using halvex_test::ListOf;
+using halvex_test::NameOf;
+
 template <class R>
-const R* Named(const RecList& list, const std::string& name) {
-  for (const ObjectRec* rec : list)
-    if (rec->name == name) return static_cast<const R*>(rec);
-  return nullptr;
+const R* Named(const Flat& m, const Span<R>& array, Range list, const std::string& name) {
+  return halvex_test::NamedIn(m, array, list, name);
 }
 
-std::vector<std::string> Names(const RecList& list) {
+template <class R>
+std::vector<std::string> Names(const Flat& m, const Span<R>& array, Range list) {
   std::vector<std::string> names;
-  for (const ObjectRec* rec : list) names.push_back(rec->name);
+  for (uint32_t r : ListOf(m, list)) names.push_back(NameOf(m, array.p[r].h));
   return names;
 }
 
-std::string TextOf(const ObjectRec* rec, const char* key) {
+template <class R>
+std::string TextOf(const Flat& m, const R* rec, const char* key) {
   if (rec == nullptr) return "<no object>";
-  const ConstraintRec* c = rec->FindConstraint(key);
-  if (c == nullptr) return "<none>";
-  return c->code == 3 ? std::string(c->Text()) : "<code " + std::to_string(c->code) + ">";
+  const int64_t at = halvex_test::FindCons(m, rec->cons, key);
+  if (at < 0) return "<none>";
+  const ConsView c(m, static_cast<uint32_t>(at));
+  return c.code == 3 ? std::string(c.Text()) : "<code " + std::to_string(c.code) + ">";
 }
 
-double DoubleOf(const ObjectRec* rec, const char* key) {
-  const ConstraintRec* c = rec == nullptr ? nullptr : rec->FindConstraint(key);
-  if (c == nullptr || c->code != 2) return -1.0;
-  return c->DoubleValue();
+template <class R>
+double DoubleOf(const Flat& m, const R* rec, const char* key) {
+  const int64_t at = rec == nullptr ? -1 : halvex_test::FindCons(m, rec->cons, key);
+  if (at < 0) return -1.0;
+  const ConsView c(m, static_cast<uint32_t>(at));
+  return c.code == 2 ? c.DoubleValue() : -1.0;
 }
+
+// The rules of the design's one scheme.
+Range MasterRules(const Imported& i) { return i.m->schemes.p[ListOf(*i.m, i.design->schemes).at(0)].rules; }
 
 bool HasWarning(const Imported& imported, const std::string& part) {
   for (const std::string& w : imported.warnings)
@@ -204,7 +217,8 @@ class KicadBoardImport : public ::testing::Test {
     imported_ = Import(board_, dir_ / "out db");
     ASSERT_TRUE(imported_.ok) << imported_.error;
   }
-  const ConfigRec& Config() const { return *imported_.config; }
+  const FConfig& Config() const { return *imported_.config; }
+  const Flat& M() const { return *imported_.m; }
 
   TempDir dir_;
   std::string board_;
@@ -212,12 +226,13 @@ class KicadBoardImport : public ::testing::Test {
 };
 
 TEST_F(KicadBoardImport, NamesTheSnapshotAfterTheFileAndTheBlockAfterTheTitle) {
-  ASSERT_EQ(imported_.model.snapshots.size(), 1u);
-  const SnapshotRec& snapshot = *imported_.model.snapshots[0];
-  EXPECT_EQ(snapshot.name, "fixture board");
-  EXPECT_EQ(snapshot.blocks, std::vector<std::string>{"Test \"board\""});
-  ASSERT_EQ(snapshot.configs.size(), 1u);
-  EXPECT_EQ(snapshot.configs[0]->name, "Default");
+  ASSERT_EQ(M().snapshots.n, 1u);
+  const FSnapshot& snapshot = M().snapshots.p[0];
+  EXPECT_EQ(NameOf(M(), snapshot.h), "fixture board");
+  ASSERT_EQ(snapshot.blocks.count, 1u);
+  EXPECT_EQ(halvex_test::TextOf(M(), M().texts.p[snapshot.blocks.begin]), "Test \"board\"");
+  ASSERT_EQ(snapshot.configs.count, 1u);
+  EXPECT_EQ(NameOf(M(), Config().h), "Default");
 }
 
 // The counts the import reports are those of the database read back.
@@ -226,39 +241,38 @@ TEST_F(KicadBoardImport, ReportsWhatItWrote) {
   std::string error;
   std::vector<std::string> warnings;
   ASSERT_TRUE(ImportKicadBoard(board_, dir_ / "again", {}, summary, error, warnings)) << error;
-  const ConfigRec& c = Config();
+  const Flat& c = M();
   const std::pair<uint64_t, size_t> counts[] = {
-      {summary.components, c.compStore.size()}, {summary.pins, c.pinStore.size()},
-      {summary.nets, c.enetStore.size()},       {summary.classes, c.classStore.size()},
-      {summary.layers, c.layerStore.size()},    {summary.pairs, c.diffPairStore.size()}};
+      {summary.components, c.comps.n}, {summary.pins, c.pins.n},     {summary.nets, c.enets.n},
+      {summary.classes, c.classes.n},  {summary.layers, c.layers.n}, {summary.pairs, c.diffPairs.n}};
   for (const auto& [reported, read] : counts) EXPECT_EQ(reported, read);
   EXPECT_GT(summary.pins, summary.components);
   EXPECT_GT(summary.pairs, 0U);
 }
 
 TEST_F(KicadBoardImport, MakesRepeatedReferencesUniqueAndKeepsValuesAsWritten) {
-  EXPECT_EQ(Names(Config().components), (std::vector<std::string>{"R1", "J1", "R1_2"}));
+  EXPECT_EQ(Names(M(), M().comps, Config().components), (std::vector<std::string>{"R1", "J1", "R1_2"}));
   EXPECT_TRUE(HasWarning(imported_, "the reference \"R1\" repeats"));
-  const auto* r1 = Named<CompRec>(Config().components, "R1");
-  const auto* j1 = Named<CompRec>(Config().components, "J1");
-  const auto* c = Named<CompRec>(Config().components, "R1_2");
+  const auto* r1 = Named(M(), M().comps, Config().components, "R1");
+  const auto* j1 = Named(M(), M().comps, Config().components, "J1");
+  const auto* c = Named(M(), M().comps, Config().components, "R1_2");
   ASSERT_TRUE(r1 && j1 && c);
-  EXPECT_EQ(TextOf(r1, "VALUE"), "4,7K");
-  EXPECT_EQ(TextOf(c, "VALUE"), "100\xC2\xB5" "F");
-  EXPECT_EQ(TextOf(r1, "PART_MODEL"), "Resistor_SMD:R_0603");
-  EXPECT_EQ(TextOf(r1, "PART_TECH"), "smd");
-  EXPECT_EQ(TextOf(j1, "PART_TECH"), "through-hole");  // no attr: from its pads
-  ASSERT_EQ(r1->logical.size(), 1u);
-  const auto* logical = static_cast<const LogicalCompRec*>(r1->logical[0]);
-  ASSERT_EQ(logical->attributes.size(), 1u);
-  EXPECT_EQ(logical->attributes[0].name, "Part Number");
-  EXPECT_EQ(logical->attributes[0].value, "RC0603FR-074K7L");
-  EXPECT_TRUE(static_cast<const LogicalCompRec*>(j1->logical[0])->attributes.empty());
-  EXPECT_EQ(TextOf(&Config().design, "DSN_DISCRETES"), kicad::kDefaultDiscretes);
+  EXPECT_EQ(TextOf(M(), r1, "VALUE"), "4,7K");
+  EXPECT_EQ(TextOf(M(), c, "VALUE"), "100\xC2\xB5" "F");
+  EXPECT_EQ(TextOf(M(), r1, "PART_MODEL"), "Resistor_SMD:R_0603");
+  EXPECT_EQ(TextOf(M(), r1, "PART_TECH"), "smd");
+  EXPECT_EQ(TextOf(M(), j1, "PART_TECH"), "through-hole");  // no attr: from its pads
+  ASSERT_EQ(r1->logical.count, 1u);
+  const FLogicalComp& logical = M().logicalComps.p[ListOf(M(), r1->logical)[0]];
+  ASSERT_EQ(logical.attributes.count, 1u);
+  EXPECT_EQ(halvex_test::TextOf(M(), M().attributes.p[logical.attributes.begin].name), "Part Number");
+  EXPECT_EQ(halvex_test::TextOf(M(), M().attributes.p[logical.attributes.begin].value), "RC0603FR-074K7L");
+  EXPECT_EQ(M().logicalComps.p[ListOf(M(), j1->logical)[0]].attributes.count, 0u);
+  EXPECT_EQ(TextOf(M(), imported_.design, "DSN_DISCRETES"), kicad::kDefaultDiscretes);
 }
 
 TEST_F(KicadBoardImport, MergesPadsOfOneNumberIntoOnePin) {
-  const auto* j1 = Named<CompRec>(Config().components, "J1");
+  const auto* j1 = Named(M(), M().comps, Config().components, "J1");
   ASSERT_NE(j1, nullptr);
   struct Want {
     const char* name;
@@ -276,20 +290,21 @@ TEST_F(KicadBoardImport, MergesPadsOfOneNumberIntoOnePin) {
       {"5", 0, 0, nullptr, "/CLKIN{slash}EXTAL"},
       {"6", 0, 10, "\xC2\xB5/Q", "say \"hi\""},
   };
-  ASSERT_EQ(j1->pins.size(), std::size(want));
-  for (size_t i = 0; i < j1->pins.size(); ++i) {
-    const auto* pin = static_cast<const PinRec*>(j1->pins[i]);
+  const std::vector<uint32_t> pins = ListOf(M(), j1->pins);
+  ASSERT_EQ(pins.size(), std::size(want));
+  for (size_t i = 0; i < pins.size(); ++i) {
+    const FPin& pin = M().pins.p[pins[i]];
     const Want& w = want[i];
     SCOPED_TRACE(std::string("pin ") + w.name);
-    EXPECT_EQ(pin->name, w.name);
-    EXPECT_EQ(pin->filterKey, w.kind);
-    EXPECT_EQ(pin->type, w.type);
-    if (w.logical == nullptr) EXPECT_EQ(pin->logical, nullptr);
-    else if (pin->logical == nullptr) ADD_FAILURE() << "no logical pin";
-    else EXPECT_EQ(pin->logical->name, w.logical);
-    if (w.net == nullptr) EXPECT_EQ(pin->pnet, nullptr);
-    else if (pin->pnet == nullptr) ADD_FAILURE() << "no net";
-    else EXPECT_EQ(pin->pnet->name, w.net);
+    EXPECT_EQ(NameOf(M(), pin.h), w.name);
+    EXPECT_EQ(pin.kind, w.kind);
+    EXPECT_EQ(pin.type, w.type);
+    if (w.logical == nullptr) EXPECT_EQ(pin.logical, kNoIndex);
+    else if (pin.logical == kNoIndex) ADD_FAILURE() << "no logical pin";
+    else EXPECT_EQ(NameOf(M(), M().logicalPins.p[pin.logical].h), w.logical);
+    if (w.net == nullptr) EXPECT_EQ(pin.pnet, kNoIndex);
+    else if (pin.pnet == kNoIndex) ADD_FAILURE() << "no net";
+    else EXPECT_EQ(NameOf(M(), M().pnets.p[pin.pnet].h), w.net);
   }
   EXPECT_TRUE(HasWarning(imported_, "J1 pad 4 is on \"CLK_N\""));
   EXPECT_TRUE(HasWarning(imported_, "unknown pin type \"weird\""));
@@ -298,31 +313,32 @@ TEST_F(KicadBoardImport, MergesPadsOfOneNumberIntoOnePin) {
 }
 
 TEST_F(KicadBoardImport, KeepsNetNamesAsKicadWritesThem) {
-  EXPECT_EQ(Names(Config().pnets), (std::vector<std::string>{"GND", "USB_D+", "USB_D-", "CLK_P", "CLK_N", "LONE+",
+  EXPECT_EQ(Names(M(), M().pnets, Config().pnets), (std::vector<std::string>{"GND", "USB_D+", "USB_D-", "CLK_P", "CLK_N", "LONE+",
                                                              "/CLKIN{slash}EXTAL", "say \"hi\""}));
-  EXPECT_EQ(Names(Config().enets), Names(Config().pnets));
-  const auto* gnd = Named<PNetRec>(Config().pnets, "GND");
+  EXPECT_EQ(Names(M(), M().enets, Config().enets), Names(M(), M().pnets, Config().pnets));
+  const auto* gnd = Named(M(), M().pnets, Config().pnets, "GND");
   ASSERT_NE(gnd, nullptr);
-  ASSERT_NE(gnd->enet, nullptr);
-  EXPECT_EQ(gnd->enet->name, "GND");
+  ASSERT_NE(gnd->enet, kNoIndex);
+  EXPECT_EQ(NameOf(M(), M().enets.p[gnd->enet].h), "GND");
   std::vector<std::string> pins;
-  for (const ObjectRec* p : gnd->pins)
-    pins.push_back(static_cast<const PinRec*>(p)->component->name + "." + p->name);
+  for (uint32_t p : ListOf(M(), gnd->pins))
+    pins.push_back(NameOf(M(), M().comps.p[M().pins.p[p].component].h) + "." + NameOf(M(), M().pins.p[p].h));
   EXPECT_EQ(pins, (std::vector<std::string>{"R1.2", "J1.3"}));
 }
 
 TEST_F(KicadBoardImport, PairsNetsOnlyWhenThePartnerExists) {
   std::vector<std::string> pairs;
-  for (const ObjectRec* rec : Config().diffPairs) {
-    const auto* pair = static_cast<const DiffPairRec*>(rec);
-    pairs.push_back(pair->name + "=" + pair->first->name + "/" + pair->second->name);
+  for (uint32_t r : ListOf(M(), Config().diffPairs)) {
+    const FDiffPair& pair = M().diffPairs.p[r];
+    pairs.push_back(NameOf(M(), pair.h) + "=" + NameOf(M(), M().enets.p[pair.first].h) + "/" +
+                    NameOf(M(), M().enets.p[pair.second].h));
   }
   EXPECT_EQ(pairs, (std::vector<std::string>{"USB_D=USB_D+/USB_D-", "CLK_=CLK_P/CLK_N"}));
-  const auto* usb = Named<DiffPairRec>(Config().diffPairs, "USB_D");
-  EXPECT_EQ(DoubleOf(usb, "TYP_TRACE_WIDTH"), 90000.0);
-  EXPECT_EQ(DoubleOf(usb, "DIFF_SPACING"), 150000.0);
-  EXPECT_EQ(TextOf(usb, "PCLASS"), "USB");
-  EXPECT_EQ(DoubleOf(Named<DiffPairRec>(Config().diffPairs, "CLK_"), "DIFF_SPACING"), 250000.0);
+  const auto* usb = Named(M(), M().diffPairs, Config().diffPairs, "USB_D");
+  EXPECT_EQ(DoubleOf(M(), usb, "TYP_TRACE_WIDTH"), 90000.0);
+  EXPECT_EQ(DoubleOf(M(), usb, "DIFF_SPACING"), 150000.0);
+  EXPECT_EQ(TextOf(M(), usb, "PCLASS"), "USB");
+  EXPECT_EQ(DoubleOf(M(), Named(M(), M().diffPairs, Config().diffPairs, "CLK_"), "DIFF_SPACING"), 250000.0);
 }
 
 TEST_F(KicadBoardImport, GivesEachNetItsClassAndEachClassARule) {
@@ -332,42 +348,43 @@ TEST_F(KicadBoardImport, GivesEachNetItsClassAndEachClassARule) {
   };
   for (const Want& w : {Want{"GND", "PWR"}, Want{"USB_D+", "USB"}, Want{"USB_D-", "USB"}, Want{"CLK_P", "(Default)"}}) {
     SCOPED_TRACE(w.net);
-    const auto* enet = Named<ENetRec>(Config().enets, w.net);
+    const auto* enet = Named(M(), M().enets, Config().enets, w.net);
     ASSERT_NE(enet, nullptr);
-    EXPECT_EQ(TextOf(enet, "PCLASS"), w.rule);
-    EXPECT_EQ(TextOf(Named<PNetRec>(Config().pnets, w.net), "PCLASS"), w.rule);
-    ASSERT_NE(enet->cls, nullptr);
-    EXPECT_EQ(enet->cls->name, w.rule);
+    EXPECT_EQ(TextOf(M(), enet, "PCLASS"), w.rule);
+    EXPECT_EQ(TextOf(M(), Named(M(), M().pnets, Config().pnets, w.net), "PCLASS"), w.rule);
+    ASSERT_NE(enet->cls, kNoIndex);
+    EXPECT_EQ(NameOf(M(), M().classes.p[enet->cls].h), w.rule);
   }
   EXPECT_TRUE(HasWarning(imported_, "net \"USB_D+\" is given to the classes \"USB\" and \"PWR\""));
-  EXPECT_EQ(Names(Config().design.classes), (std::vector<std::string>{"(Default)", "USB", "PWR"}));
+  EXPECT_EQ(Names(M(), M().classes, imported_.design->classes), (std::vector<std::string>{"(Default)", "USB", "PWR"}));
 
-  ASSERT_EQ(Config().design.schemes.size(), 1u);
-  const auto* master = static_cast<const SchemeRec*>(Config().design.schemes[0]);
-  EXPECT_EQ(master->name, "(Master)");
-  EXPECT_EQ(Names(master->rules), (std::vector<std::string>{"(Default)", "USB", "PWR"}));
-  const auto* def = Named<RuleRec>(master->rules, "(Default)");
-  const auto* usb = Named<RuleRec>(master->rules, "USB");
-  const auto* pwr = Named<RuleRec>(master->rules, "PWR");
-  EXPECT_EQ(DoubleOf(def, "TRACE_TO_TRACE"), 200000.0);
-  EXPECT_EQ(DoubleOf(def, "VIA_DIAMETER"), 800000.0);
-  EXPECT_EQ(DoubleOf(def, "MICROVIA_DRILL"), 100000.0);
-  EXPECT_EQ(DoubleOf(def, "DP_TRACE_WIDTH"), 200000.0);
-  EXPECT_EQ(DoubleOf(usb, "TYP_TRACE_WIDTH"), 1005000.0);
-  EXPECT_EQ(DoubleOf(usb, "PAD_TO_PAD"), 150000.0);
-  EXPECT_EQ(DoubleOf(pwr, "TYP_TRACE_WIDTH"), 1000000.0);  // a JSON integer
-  EXPECT_EQ(DoubleOf(pwr, "TRACE_TO_TRACE"), 200000.0);  // not given: KiCad 6's own clearance
-  EXPECT_EQ(DoubleOf(pwr, "VIA_DIAMETER"), 800000.0);    // and its via
+  ASSERT_EQ(imported_.design->schemes.count, 1u);
+  const FScheme& master = M().schemes.p[ListOf(M(), imported_.design->schemes)[0]];
+  EXPECT_EQ(NameOf(M(), master.h), "(Master)");
+  EXPECT_EQ(Names(M(), M().rules, master.rules), (std::vector<std::string>{"(Default)", "USB", "PWR"}));
+  const auto* def = Named(M(), M().rules, master.rules, "(Default)");
+  const auto* usb = Named(M(), M().rules, master.rules, "USB");
+  const auto* pwr = Named(M(), M().rules, master.rules, "PWR");
+  EXPECT_EQ(DoubleOf(M(), def, "TRACE_TO_TRACE"), 200000.0);
+  EXPECT_EQ(DoubleOf(M(), def, "VIA_DIAMETER"), 800000.0);
+  EXPECT_EQ(DoubleOf(M(), def, "MICROVIA_DRILL"), 100000.0);
+  EXPECT_EQ(DoubleOf(M(), def, "DP_TRACE_WIDTH"), 200000.0);
+  EXPECT_EQ(DoubleOf(M(), usb, "TYP_TRACE_WIDTH"), 1005000.0);
+  EXPECT_EQ(DoubleOf(M(), usb, "PAD_TO_PAD"), 150000.0);
+  EXPECT_EQ(DoubleOf(M(), pwr, "TYP_TRACE_WIDTH"), 1000000.0);  // a JSON integer
+  EXPECT_EQ(DoubleOf(M(), pwr, "TRACE_TO_TRACE"), 200000.0);  // not given: KiCad 6's own clearance
+  EXPECT_EQ(DoubleOf(M(), pwr, "VIA_DIAMETER"), 800000.0);    // and its via
 
   std::vector<std::string> layerRules;
-  for (const ObjectRec* rec : usb->layerRules) {
-    const auto* lr = static_cast<const LayerRuleRec*>(rec);
-    layerRules.push_back(lr->layer->name + "@" + std::to_string(lr->layerIndex));
-    const ConstraintRec* route = lr->FindConstraint("ROUTE");
-    ASSERT_NE(route, nullptr);
-    EXPECT_EQ(route->code, 1);
-    EXPECT_EQ(route->IntValue(), 1);
-    EXPECT_EQ(DoubleOf(lr, "TYP_TRACE_WIDTH"), 1005000.0);
+  for (uint32_t r : ListOf(M(), usb->layerRules)) {
+    const FLayerRule* lr = &M().layerRules.p[r];
+    layerRules.push_back(NameOf(M(), M().layers.p[lr->layer].h) + "@" + std::to_string(lr->layerIndex));
+    const int64_t route = halvex_test::FindCons(M(), lr->cons, "ROUTE");
+    ASSERT_GE(route, 0);
+    const ConsView c(M(), static_cast<uint32_t>(route));
+    EXPECT_EQ(c.code, 1);
+    EXPECT_EQ(c.IntValue(), 1);
+    EXPECT_EQ(DoubleOf(M(), lr, "TYP_TRACE_WIDTH"), 1005000.0);
   }
   EXPECT_EQ(layerRules, (std::vector<std::string>{"F.Cu@2", "In1.Cu@4", "B.Cu@6"}));
 }
@@ -392,20 +409,20 @@ TEST_F(KicadBoardImport, BuildsTheStackupTopToBottom) {
       {"B.Cu", 0, 6, 3, "Signal", 35000, -1, -1},
       {"B.Mask", 1, 7, 0, "Soldermask", 10000, -1, -1},
   };
-  const RecList& layers = Config().design.layers;
+  const std::vector<uint32_t> layers = ListOf(M(), imported_.design->layers);
   ASSERT_EQ(layers.size(), std::size(want));
   for (size_t i = 0; i < layers.size(); ++i) {
-    const auto* layer = static_cast<const LayerRec*>(layers[i]);
+    const FLayer* layer = &M().layers.p[layers[i]];
     const Want& w = want[i];
     SCOPED_TRACE(w.name);
-    EXPECT_EQ(layer->name, w.name);
+    EXPECT_EQ(NameOf(M(), layer->h), w.name);
     EXPECT_EQ(layer->type, w.type);
     EXPECT_EQ(layer->number, w.number);
     EXPECT_EQ(layer->metallic, w.metallic);
-    EXPECT_EQ(TextOf(layer, w.type == 0 ? "LAYER_USAGE" : "LAYER_DESC"), w.word);
-    EXPECT_EQ(DoubleOf(layer, "HEIGHT"), w.height);
-    EXPECT_EQ(DoubleOf(layer, "DIELCONST"), w.dielconst);
-    EXPECT_EQ(DoubleOf(layer, "LOSS_TAN"), w.lossTan);
+    EXPECT_EQ(TextOf(M(), layer, w.type == 0 ? "LAYER_USAGE" : "LAYER_DESC"), w.word);
+    EXPECT_EQ(DoubleOf(M(), layer, "HEIGHT"), w.height);
+    EXPECT_EQ(DoubleOf(M(), layer, "DIELCONST"), w.dielconst);
+    EXPECT_EQ(DoubleOf(M(), layer, "LOSS_TAN"), w.lossTan);
   }
 }
 
@@ -420,7 +437,7 @@ TEST_F(KicadBoardImport, ReplacesAnExistingDatabaseOnlyWithForce) {
   options.progress = [&progress](uint64_t done, uint64_t total) { progress.emplace_back(done, total); };
   again = Import(board_, dir_ / "out db", options);
   ASSERT_TRUE(again.ok) << again.error;
-  EXPECT_EQ(TextOf(&again.config->design, "DSN_DISCRETES"), "RESISTOR=R;CONNECTOR=J");
+  EXPECT_EQ(TextOf(*again.m, again.design, "DSN_DISCRETES"), "RESISTOR=R;CONNECTOR=J");
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back().first, progress.back().second);
   EXPECT_EQ(progress.back().second, fs::file_size(board_));
@@ -434,31 +451,31 @@ TEST(KicadBoardImport5, TakesBareAtomsAndTheBoardsOwnNetClasses) {
   WriteText(dir / "old.kicad_pro", R"({"net_settings": {"classes": [{"name": "Default", "clearance": 0.5}]}})");
   const Imported imported = Import(board, dir / "out");
   ASSERT_TRUE(imported.ok) << imported.error;
-  const ConfigRec& config = *imported.config;
-  ASSERT_EQ(config.components.size(), 1u);
-  const auto* r1 = static_cast<const CompRec*>(config.components[0]);
-  EXPECT_EQ(r1->name, "R1");
-  EXPECT_EQ(TextOf(r1, "VALUE"), "10k");
-  EXPECT_EQ(TextOf(r1, "PART_MODEL"), "Resistor_THT:R_Axial");
-  EXPECT_EQ(TextOf(r1, "PART_TECH"), "through-hole");
-  ASSERT_EQ(r1->pins.size(), 2u);
-  for (const ObjectRec* rec : r1->pins) {
-    const auto* pin = static_cast<const PinRec*>(rec);
-    EXPECT_EQ(pin->type, 0) << pin->name;
-    EXPECT_EQ(pin->logical, nullptr) << pin->name;
+  const Flat& m = *imported.m;
+  const FConfig& config = *imported.config;
+  ASSERT_EQ(config.components.count, 1u);
+  const FComp* r1 = &m.comps.p[ListOf(m, config.components)[0]];
+  EXPECT_EQ(NameOf(m, r1->h), "R1");
+  EXPECT_EQ(TextOf(m, r1, "VALUE"), "10k");
+  EXPECT_EQ(TextOf(m, r1, "PART_MODEL"), "Resistor_THT:R_Axial");
+  EXPECT_EQ(TextOf(m, r1, "PART_TECH"), "through-hole");
+  ASSERT_EQ(r1->pins.count, 2u);
+  for (uint32_t p : ListOf(m, r1->pins)) {
+    EXPECT_EQ(m.pins.p[p].type, 0) << NameOf(m, m.pins.p[p].h);
+    EXPECT_EQ(m.pins.p[p].logical, kNoIndex) << NameOf(m, m.pins.p[p].h);
   }
-  EXPECT_EQ(Names(config.pnets), (std::vector<std::string>{"GND", "Net-(R1-Pad2)"}));
-  EXPECT_EQ(TextOf(Named<ENetRec>(config.enets, "GND"), "PCLASS"), "Power");
-  EXPECT_EQ(TextOf(Named<ENetRec>(config.enets, "Net-(R1-Pad2)"), "PCLASS"), "(Default)");
+  EXPECT_EQ(Names(m, m.pnets, config.pnets), (std::vector<std::string>{"GND", "Net-(R1-Pad2)"}));
+  EXPECT_EQ(TextOf(m, Named(m, m.enets, config.enets, "GND"), "PCLASS"), "Power");
+  EXPECT_EQ(TextOf(m, Named(m, m.enets, config.enets, "Net-(R1-Pad2)"), "PCLASS"), "(Default)");
 
   // Without a stackup: the copper layers only, top to bottom.
-  EXPECT_EQ(Names(config.design.layers), (std::vector<std::string>{"F.Cu", "B.Cu"}));
+  EXPECT_EQ(Names(m, m.layers, imported.design->layers), (std::vector<std::string>{"F.Cu", "B.Cu"}));
   EXPECT_TRUE(HasWarning(imported, "no stackup"));
-  const auto* master = static_cast<const SchemeRec*>(config.design.schemes.at(0));
-  EXPECT_EQ(DoubleOf(Named<RuleRec>(master->rules, "(Default)"), "TRACE_TO_TRACE"), 200000.0);
-  const auto* power = Named<RuleRec>(master->rules, "Power");
-  EXPECT_EQ(DoubleOf(power, "TYP_TRACE_WIDTH"), 500000.0);
-  EXPECT_EQ(DoubleOf(power, "DIFF_SPACING"), 350000.0);
+  const Range rules = MasterRules(imported);
+  EXPECT_EQ(DoubleOf(m, Named(m, m.rules, rules, "(Default)"), "TRACE_TO_TRACE"), 200000.0);
+  const auto* power = Named(m, m.rules, rules, "Power");
+  EXPECT_EQ(DoubleOf(m, power, "TYP_TRACE_WIDTH"), 500000.0);
+  EXPECT_EQ(DoubleOf(m, power, "DIFF_SPACING"), 350000.0);
 }
 
 TEST(KicadBoardImport5, BoardsWithoutProjectNetsOrLayersStillImport) {
@@ -467,13 +484,13 @@ TEST(KicadBoardImport5, BoardsWithoutProjectNetsOrLayersStillImport) {
   WriteText(board, "(kicad_pcb (version 20211014) (generator pcbnew))\n");
   const Imported imported = Import(board, dir / "out");
   ASSERT_TRUE(imported.ok) << imported.error;
-  EXPECT_TRUE(imported.config->components.empty());
-  EXPECT_TRUE(imported.config->pnets.empty());
+  EXPECT_EQ(imported.config->components.count, 0u);
+  EXPECT_EQ(imported.config->pnets.count, 0u);
   EXPECT_TRUE(HasWarning(imported, "no project file"));
-  const auto* master = static_cast<const SchemeRec*>(imported.config->design.schemes.at(0));
-  ASSERT_EQ(master->rules.size(), 1u);
+  const Range rules = MasterRules(imported);
+  ASSERT_EQ(rules.count, 1u);
   // KiCad's default class.
-  EXPECT_EQ(DoubleOf(master->rules[0], "TYP_TRACE_WIDTH"), 250000.0);
+  EXPECT_EQ(DoubleOf(*imported.m, &imported.m->rules.p[ListOf(*imported.m, rules)[0]], "TYP_TRACE_WIDTH"), 250000.0);
 }
 
 // A class that gives one field, by board format. KiCad up to 8 gives a new
@@ -521,10 +538,9 @@ TEST(KicadClassFields, UnsetFieldsAreFilledAsEachKicadFillsThem) {
     WriteText(dir / "b.kicad_pro", project);
     const Imported imported = Import(board, dir / "out");
     ASSERT_TRUE(imported.ok) << imported.error;
-    const auto* master = static_cast<const SchemeRec*>(imported.config->design.schemes.at(0));
-    const auto* rule = Named<RuleRec>(master->rules, c.rule);
+    const auto* rule = Named(*imported.m, imported.m->rules, MasterRules(imported), c.rule);
     ASSERT_NE(rule, nullptr);
-    for (size_t k = 0; k < 9; ++k) EXPECT_EQ(DoubleOf(rule, keys[k]), c.values[k]) << keys[k];
+    for (size_t k = 0; k < 9; ++k) EXPECT_EQ(DoubleOf(*imported.m, rule, keys[k]), c.values[k]) << keys[k];
   }
 }
 
@@ -547,7 +563,7 @@ TEST(KicadClassPatterns, BarredPatternsGiveNetsTheirClassesAsKicadDoes) {
   for (const Want& w : {Want{"/PWR_USB", "PWR"}, Want{"/PWR", "PWR"}, Want{"GND", "PWR"}, Want{"AGND", "(Default)"},
                         Want{"GND_2", "(Default)"}}) {
     SCOPED_TRACE(w.net);
-    EXPECT_EQ(TextOf(Named<ENetRec>(imported.config->enets, w.net), "PCLASS"), w.rule);
+    EXPECT_EQ(TextOf(*imported.m, Named(*imported.m, imported.m->enets, imported.config->enets, w.net), "PCLASS"), w.rule);
   }
 }
 

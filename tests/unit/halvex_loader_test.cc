@@ -21,8 +21,8 @@
 #include "halvex/halvex.h"
 #include "halvex/import.h"
 #include "halvex_temp_dir.h"
+#include "halvex_flat_view.h"
 #include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -61,146 +61,13 @@ std::string InConfig(const std::string& members) {
 
 const char* const kCfg = "src.json: snapshots[0].configs[0].";
 
-// Every field of the model, references as store positions, so two models can
-// be compared as text.
-class Dump {
- public:
-  explicit Dump(const Model& m) {
-    out_ << "fail=" << m.fail << "\n";
-    for (const ObjectRec* s : m.snapshotList) out_ << "list " << Name(*s) << "\n";
-    for (const auto& s : m.snapshots) {
-      out_ << "snapshot";
-      Obj(*s);
-      for (const auto& b : s->blocks) out_ << " block=" << b;
-      out_ << "\n";
-      for (const auto& c : s->configs) Config(*c);
-    }
-  }
-  std::string str() const { return out_.str(); }
+using halvex_test::FindCons;
+using halvex_test::FlatDump;
+using halvex_test::ListOf;
+using halvex_test::NameOf;
+using halvex_test::Named;
 
- private:
-  static std::string Name(const ObjectRec& r) { return r.hasName ? "'" + r.name + "'" : "<none>"; }
-  template <class Store>
-  void Label(const Store& store, const std::string& prefix) {
-    size_t i = 0;
-    for (const auto& r : store) labels_[&r] = prefix + std::to_string(i++);
-  }
-  std::string Ref(const ObjectRec* r) const {
-    if (r == nullptr) return "null";
-    const auto it = labels_.find(r);
-    return it == labels_.end() ? "FOREIGN" : it->second;
-  }
-  void List(const char* what, const RecList& list) {
-    out_ << " " << what << "=[";
-    for (const ObjectRec* r : list) out_ << Ref(r) << " ";
-    out_ << "]";
-  }
-  void Obj(const ObjectRec& r) {
-    out_ << " kind=" << static_cast<int>(r.kind) << " name=" << Name(r) << " index=" << r.index
-         << " filter=" << r.filterKey << " fail=" << r.fail;
-    for (const ConstraintRec& c : r.constraints) {
-      out_ << "\n    c '" << c.Key() << "' index=" << c.index << " fail=" << c.Fail() << " kind=" << static_cast<int>(c.kind)
-           << " code=" << static_cast<int>(c.code) << " i=" << c.IntValue() << " d=" << std::hexfloat << c.DoubleValue()
-           << std::defaultfloat << " t='" << c.Text() << "' ints=";
-      for (int v : c.Ints()) out_ << v << ",";
-      out_ << " doubles=" << std::hexfloat;
-      for (double v : c.Doubles()) out_ << v << ",";
-      out_ << std::defaultfloat << " r=" << c.HasRendering() << "'" << c.Rendering() << "'";
-    }
-  }
-  template <class Store, class F>
-  void Each(const char* what, const Store& store, F fields) {
-    for (const auto& r : store) {
-      out_ << "  " << what << " " << Ref(&r);
-      Obj(r);
-      fields(r);
-      out_ << "\n";
-    }
-  }
-  void Config(const ConfigRec& c) {
-    labels_.clear();
-    Label(c.layerStore, "layer");
-    Label(c.classStore, "class");
-    Label(c.schemeStore, "scheme");
-    Label(c.ruleStore, "rule");
-    Label(c.layerRuleStore, "lrule");
-    Label(c.noiseRuleStore, "noise");
-    Label(c.constVarStore, "var");
-    Label(c.compStore, "comp");
-    Label(c.logicalCompStore, "lcomp");
-    Label(c.logicalPinStore, "lpin");
-    Label(c.pinStore, "pin");
-    Label(c.pnetStore, "pnet");
-    Label(c.fromToStore, "fromto");
-    Label(c.enetStore, "enet");
-    Label(c.pinPairStore, "pair");
-    Label(c.diffPairStore, "diff");
-    out_ << " config";
-    Obj(c);
-    List("comps", c.components);
-    List("pins", c.pins);
-    List("pnets", c.pnets);
-    List("enets", c.enets);
-    List("diffs", c.diffPairs);
-    out_ << "\n  design";
-    Obj(c.design);
-    List("layers", c.design.layers);
-    List("classes", c.design.classes);
-    List("schemes", c.design.schemes);
-    List("noise", c.design.noiseRules);
-    List("vars", c.design.constVars);
-    out_ << "\n";
-    Each("layer", c.layerStore, [&](const LayerRec& r) { out_ << " t=" << r.type << " n=" << r.number << " m=" << r.metallic; });
-    Each("class", c.classStore, [&](const ClassRec& r) {
-      out_ << " parent=" << Ref(r.parent);
-      List("children", r.children);
-    });
-    Each("scheme", c.schemeStore, [&](const SchemeRec& r) { List("rules", r.rules); });
-    Each("rule", c.ruleStore, [&](const RuleRec& r) {
-      List("children", r.children);
-      List("lrules", r.layerRules);
-    });
-    Each("lrule", c.layerRuleStore, [&](const LayerRuleRec& r) { out_ << " layer=" << Ref(r.layer) << " li=" << r.layerIndex; });
-    Each("noise", c.noiseRuleStore, [&](const NoiseRuleRec&) {});
-    Each("var", c.constVarStore, [&](const ConstVarRec& r) { out_ << " t=" << r.type << " v='" << r.value << "'"; });
-    Each("comp", c.compStore, [&](const CompRec& r) {
-      List("logical", r.logical);
-      List("pins", r.pins);
-    });
-    Each("lcomp", c.logicalCompStore, [&](const LogicalCompRec& r) {
-      out_ << " label=" << r.hasLabel << "'" << r.label << "'";
-      for (const AttributeRec& a : r.attributes) out_ << " attr '" << a.name << "' " << a.type << " '" << a.value << "'";
-    });
-    Each("lpin", c.logicalPinStore, [&](const ObjectRec&) {});
-    Each("pin", c.pinStore, [&](const PinRec& r) {
-      out_ << " t=" << r.type << " logical=" << Ref(r.logical) << " parent=" << Ref(r.parent)
-           << " comp=" << Ref(r.component) << " pnet=" << Ref(r.pnet);
-      List("children", r.children);
-    });
-    Each("pnet", c.pnetStore, [&](const PNetRec& r) {
-      out_ << " t=" << r.type << " enet=" << Ref(r.enet);
-      List("pins", r.pins);
-      List("fromtos", r.fromTos);
-    });
-    Each("fromto", c.fromToStore, [&](const FromToRec& r) {
-      out_ << " from=" << Ref(r.from) << " to=" << Ref(r.to) << " pnet=" << Ref(r.pnet);
-    });
-    Each("enet", c.enetStore, [&](const ENetRec& r) {
-      out_ << " class=" << Ref(r.cls) << " diff=" << Ref(r.diffPair);
-      List("pnets", r.pnets);
-      List("pairs", r.pinPairs);
-    });
-    Each("pair", c.pinPairStore, [&](const PinPairRec& r) {
-      out_ << " first=" << Ref(r.first) << " second=" << Ref(r.second) << " enet=" << Ref(r.enet);
-    });
-    Each("diff", c.diffPairStore, [&](const DiffPairRec& r) {
-      out_ << " first=" << Ref(r.first) << " second=" << Ref(r.second);
-    });
-  }
-
-  std::ostringstream out_;
-  std::map<const ObjectRec*, std::string> labels_;
-};
+std::string Dump(const DesignModel& m) { return m.Built() ? FlatDump(*m.Flat()).str() : "not built"; }
 
 // A design that uses every kind of record and reference.
 const char* const kRich = R"json({
@@ -256,8 +123,8 @@ const char* const kRich = R"json({
   ]
 })json";
 
-Model MustLoad(const std::string& text) {
-  Model m;
+DesignModel MustLoad(const std::string& text) {
+  DesignModel m;
   std::string error;
   EXPECT_TRUE(LoadDescription(text, "src.json", m, error)) << error;
   return m;
@@ -381,7 +248,7 @@ TEST(HalvexDescription, MalformedDescriptionsNameTheirFault) {
        c + "design.const_vars[0].constraints: unknown member"},
   };
   for (const BadCase& bad : cases) {
-    Model m;
+    DesignModel m;
     std::string error;
     EXPECT_FALSE(LoadDescription(bad.text, "src.json", m, error)) << bad.name;
     EXPECT_NE(error.find(bad.message), std::string::npos)
@@ -392,132 +259,135 @@ TEST(HalvexDescription, MalformedDescriptionsNameTheirFault) {
 // --- The model a valid description builds --------------------------------------
 
 TEST(HalvexDescription, BuildsRecordsReferencesAndDefaults) {
-  const Model m = MustLoad(kRich);
+  const DesignModel d = MustLoad(kRich);
+  ASSERT_TRUE(d.Built());
+  const Flat& m = *d.Flat();
+  const auto name = [&](const Head& h) { return NameOf(m, h); };
+  const auto fails = [&](const Head& h, Op op) { return (m.FailOf(h.fail) & OpBit(op)) != 0; };
+  const auto list = [&](Range r) { return ListOf(m, r); };
+  using L = std::vector<uint32_t>;
   EXPECT_EQ(m.fail, OpBit(Op::GetListSnapshots));
-  ASSERT_EQ(m.snapshots.size(), 2u);
-  ASSERT_EQ(m.snapshotList.size(), 2u);
-  EXPECT_EQ(m.snapshotList[1], m.snapshots[1].get());
-  EXPECT_TRUE(m.snapshots[1]->Fails(Op::IsValid));
-  EXPECT_EQ(m.snapshots[1]->index, 2u);
-  EXPECT_EQ(m.snapshots[0]->blocks, (std::vector<std::string>{"TOP", "IO"}));
+  ASSERT_EQ(m.snapshots.n, 2u);
+  EXPECT_TRUE(fails(m.snapshots.p[1].h, Op::IsValid));
+  EXPECT_EQ(m.snapshots.p[1].h.index, 2u);
+  ASSERT_EQ(m.snapshots.p[0].blocks.count, 2u);
+  EXPECT_EQ(halvex_test::TextOf(m, m.texts.p[m.snapshots.p[0].blocks.begin + 1]), "IO");
 
-  const ConfigRec& c = *m.snapshots[0]->configs[0];
-  const ConfigRec& alt = *m.snapshots[0]->configs[1];
-  EXPECT_EQ(alt.index, 2u);
-  EXPECT_EQ(alt.design.kind, Kind::Design);
-  EXPECT_FALSE(alt.design.hasName);
+  // The first configuration's records come first in every array.
+  ASSERT_EQ(m.snapshots.p[0].configs.count, 2u);
+  const FConfig& c = m.configs.p[0];
+  const FConfig& alt = m.configs.p[1];
+  EXPECT_EQ(alt.h.index, 2u);
+  EXPECT_FALSE(Named(m, m.designs.p[1].h));
+  EXPECT_EQ(m.designs.p[1].h.index, 1u);
 
-  // Store order: the components' pins, then the configuration's own.
+  // Pin order: the components' pins, then the configuration's own.
   std::vector<std::string> order;
-  for (const PinRec& p : c.pinStore) order.push_back(p.hasName ? p.name : "<none>");
+  for (uint32_t i = 0; i < m.pins.n; ++i) order.push_back(name(m.pins.p[i].h));
   EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "5", "6", "TP1", "<none>"}));
-  const PinRec &r1p1 = c.pinStore[0], &r1p2 = c.pinStore[1], &u1p5 = c.pinStore[2], &u1p6 = c.pinStore[3],
-               &tp1 = c.pinStore[4], &v1 = c.pinStore[5];
-  ASSERT_EQ(c.pins.size(), 2u);
-  EXPECT_EQ(c.pins[0], &tp1);
+  const FPin &r1p1 = m.pins.p[0], &r1p2 = m.pins.p[1], &u1p6 = m.pins.p[3], &tp1 = m.pins.p[4], &v1 = m.pins.p[5];
+  EXPECT_EQ(list(c.pins), (L{4, 5}));
 
   // Index: explicit, else the position in its own list.
-  EXPECT_EQ(c.compStore[0].index, 3u);
-  EXPECT_EQ(c.compStore[1].index, 2u);
-  EXPECT_EQ(r1p1.index, 7u);
-  EXPECT_EQ(r1p2.index, 2u);
-  EXPECT_EQ(u1p6.index, 2u);
-  EXPECT_EQ(v1.index, 2u);
-  EXPECT_EQ(c.diffPairStore[0].index, 0u);
-  EXPECT_EQ(c.constVarStore[1].index, 40u);
-  EXPECT_EQ(c.pnetStore[3].index, 4u);
+  EXPECT_EQ(m.comps.p[0].h.index, 3u);
+  EXPECT_EQ(m.comps.p[1].h.index, 2u);
+  EXPECT_EQ(r1p1.h.index, 7u);
+  EXPECT_EQ(r1p2.h.index, 2u);
+  EXPECT_EQ(u1p6.h.index, 2u);
+  EXPECT_EQ(v1.h.index, 2u);
+  EXPECT_EQ(m.diffPairs.p[0].h.index, 0u);
+  EXPECT_EQ(m.constVars.p[1].h.index, 40u);
+  EXPECT_EQ(m.pnets.p[3].h.index, 4u);
 
   // Pins.
   EXPECT_EQ(r1p1.type, 9);
-  EXPECT_EQ(u1p6.filterKey, 5);
-  EXPECT_EQ(tp1.filterKey, 1);
-  EXPECT_EQ(r1p2.component, &c.compStore[0]);
-  EXPECT_EQ(tp1.component, nullptr);
-  ASSERT_NE(r1p2.logical, nullptr);
-  EXPECT_EQ(r1p2.logical->name, "B");
-  EXPECT_EQ(r1p2.logical->kind, Kind::LogicalPin);
-  EXPECT_EQ(r1p1.logical, nullptr);
-  EXPECT_EQ(u1p6.parent, &u1p5);
-  EXPECT_EQ(tp1.parent, &u1p5);
-  EXPECT_EQ(u1p5.children, (RecList{&u1p6, &tp1}));
-  EXPECT_FALSE(v1.hasName);
-  EXPECT_TRUE(v1.Fails(Op::GetParentPhysicalNet));
-  EXPECT_EQ(c.compStore[0].pins, (RecList{&r1p1, &r1p2}));
+  EXPECT_EQ(u1p6.kind, 5);
+  EXPECT_EQ(tp1.kind, 1);
+  EXPECT_EQ(r1p2.component, 0u);
+  EXPECT_EQ(tp1.component, kNoIndex);
+  ASSERT_NE(r1p2.logical, kNoIndex);
+  EXPECT_EQ(name(m.logicalPins.p[r1p2.logical].h), "B");
+  EXPECT_EQ(r1p1.logical, kNoIndex);
+  EXPECT_EQ(u1p6.parent, 2u);
+  EXPECT_EQ(tp1.parent, 2u);
+  EXPECT_EQ(list(m.pins.p[2].children), (L{3, 4}));
+  EXPECT_FALSE(Named(m, v1.h));
+  EXPECT_TRUE(fails(v1.h, Op::GetParentPhysicalNet));
+  EXPECT_EQ(list(m.comps.p[0].pins), (L{0, 1}));
 
   // Nets.
-  const PNetRec &n1 = c.pnetStore[0], &n2 = c.pnetStore[1], &n3 = c.pnetStore[2];
-  const ENetRec &clk = c.enetStore[0], &clkn = c.enetStore[1], &gnd = c.enetStore[2];
-  EXPECT_EQ(n1.pins, (RecList{&r1p2, &u1p5}));
-  EXPECT_EQ(r1p2.pnet, &n1);
-  EXPECT_EQ(u1p6.pnet, &n2);
-  EXPECT_EQ(v1.pnet, &n3);
-  EXPECT_EQ(r1p1.pnet, nullptr);
-  EXPECT_EQ(n2.type, 1);
-  EXPECT_EQ(clk.pnets, (RecList{&n1, &n2}));
-  EXPECT_EQ(n3.enet, &clkn);
-  EXPECT_TRUE(gnd.pnets.empty());
-  EXPECT_TRUE(c.pnetStore[3].hasName);
-  EXPECT_EQ(c.pnetStore[3].name, "");
-  const FromToRec& ft = c.fromToStore[0];
-  EXPECT_EQ(ft.from, &r1p2);
-  EXPECT_EQ(ft.to, &u1p5);
-  EXPECT_EQ(ft.pnet, &n1);
-  EXPECT_EQ(c.fromToStore[1].from, nullptr);
-  EXPECT_EQ(c.fromToStore[1].pnet, &n3);
-  const PinPairRec& pp = c.pinPairStore[0];
-  EXPECT_EQ(pp.filterKey, 1);
-  EXPECT_EQ(pp.first, &r1p1);
-  EXPECT_EQ(pp.enet, &clk);
-  EXPECT_EQ(c.pinPairStore[1].first, nullptr);
-  EXPECT_EQ(c.pinPairStore[1].second, &v1);
-  const DiffPairRec& dp = c.diffPairStore[0];
-  EXPECT_EQ(dp.first, &clk);
-  EXPECT_EQ(dp.second, &clkn);
-  EXPECT_EQ(clk.diffPair, &dp);
-  EXPECT_EQ(clkn.diffPair, &dp);
-  EXPECT_EQ(gnd.diffPair, nullptr);
+  EXPECT_EQ(list(m.pnets.p[0].pins), (L{1, 2}));
+  EXPECT_EQ(r1p2.pnet, 0u);
+  EXPECT_EQ(u1p6.pnet, 1u);
+  EXPECT_EQ(v1.pnet, 2u);
+  EXPECT_EQ(r1p1.pnet, kNoIndex);
+  EXPECT_EQ(m.pnets.p[1].type, 1);
+  EXPECT_EQ(list(m.enets.p[0].pnets), (L{0, 1}));
+  EXPECT_EQ(m.pnets.p[2].enet, 1u);
+  EXPECT_TRUE(list(m.enets.p[2].pnets).empty());
+  EXPECT_TRUE(Named(m, m.pnets.p[3].h));
+  EXPECT_EQ(name(m.pnets.p[3].h), "");
+  const FFromTo& ft = m.fromTos.p[0];
+  EXPECT_EQ(ft.from, 1u);
+  EXPECT_EQ(ft.to, 2u);
+  EXPECT_EQ(ft.pnet, 0u);
+  EXPECT_EQ(m.fromTos.p[1].from, kNoIndex);
+  EXPECT_EQ(m.fromTos.p[1].pnet, 2u);
+  const FPinPair& pp = m.pinPairs.p[0];
+  EXPECT_EQ(pp.type, 1);
+  EXPECT_EQ(pp.first, 0u);
+  EXPECT_EQ(pp.enet, 0u);
+  EXPECT_EQ(m.pinPairs.p[1].first, kNoIndex);
+  EXPECT_EQ(m.pinPairs.p[1].second, 5u);
+  const FDiffPair& dp = m.diffPairs.p[0];
+  EXPECT_EQ(dp.first, 0u);
+  EXPECT_EQ(dp.second, 1u);
+  EXPECT_EQ(m.enets.p[0].diffPair, 0u);
+  EXPECT_EQ(m.enets.p[1].diffPair, 0u);
+  EXPECT_EQ(m.enets.p[2].diffPair, kNoIndex);
 
   // Design: "A/B" is the child, not the top-level B; layers by first name.
-  const ClassRec &a = c.classStore[0], &ab = c.classStore[1], &b = c.classStore[2];
-  EXPECT_EQ(clk.cls, &ab);
-  EXPECT_EQ(clkn.cls, &b);
-  EXPECT_EQ(ab.parent, &a);
-  EXPECT_EQ(a.children, (RecList{&ab}));
-  EXPECT_EQ(c.design.classes, (RecList{&a, &b}));
-  EXPECT_EQ(c.layerRuleStore[0].layer, &c.layerStore[0]);
-  EXPECT_EQ(c.layerRuleStore[1].layer, nullptr);
-  EXPECT_EQ(c.layerRuleStore[1].layerIndex, 2);
-  EXPECT_EQ(c.layerStore[2].number, 9);
-  EXPECT_EQ(c.layerStore[1].metallic, 0);
-  const SchemeRec& scheme = c.schemeStore[0];
-  ASSERT_EQ(scheme.rules.size(), 2u);
-  const RuleRec& rule = *static_cast<const RuleRec*>(scheme.rules[0]);
-  ASSERT_EQ(rule.children.size(), 1u);
-  EXPECT_EQ(static_cast<const RuleRec*>(rule.children[0])->children.size(), 1u);
-  EXPECT_EQ(rule.layerRules.size(), 2u);
-  EXPECT_EQ(c.constVarStore[0].type, 0);
-  EXPECT_EQ(c.constVarStore[1].value, "x");
+  EXPECT_EQ(m.enets.p[0].cls, 1u);
+  EXPECT_EQ(m.enets.p[1].cls, 2u);
+  EXPECT_EQ(m.classes.p[1].parent, 0u);
+  EXPECT_EQ(list(m.classes.p[0].children), (L{1}));
+  EXPECT_EQ(list(m.designs.p[0].classes), (L{0, 2}));
+  EXPECT_EQ(m.layerRules.p[0].layer, 0u);
+  EXPECT_EQ(m.layerRules.p[1].layer, kNoIndex);
+  EXPECT_EQ(m.layerRules.p[1].layerIndex, 2);
+  EXPECT_EQ(m.layers.p[2].number, 9);
+  EXPECT_EQ(m.layers.p[1].metallic, 0);
+  const L rules = list(m.schemes.p[0].rules);
+  ASSERT_EQ(rules.size(), 2u);
+  const FRule& rule = m.rules.p[rules[0]];
+  const L children = list(rule.children);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(m.rules.p[children[0]].parent, rules[0]);
+  EXPECT_EQ(list(m.rules.p[children[0]].children).size(), 1u);
+  EXPECT_EQ(rule.layerRules.count, 2u);
+  EXPECT_EQ(m.constVars.p[0].type, 0);
+  EXPECT_EQ(halvex_test::TextOf(m, m.constVars.p[1].value), "x");
 
   // Logical components and attributes.
-  const CompRec& r1 = c.compStore[0];
-  ASSERT_EQ(r1.logical.size(), 2u);
-  const auto& lc = *static_cast<const LogicalCompRec*>(r1.logical[0]);
-  EXPECT_TRUE(lc.hasLabel);
-  ASSERT_EQ(lc.attributes.size(), 2u);
-  EXPECT_EQ(lc.attributes[0].name, "Part Number");
-  EXPECT_EQ(lc.attributes[0].type, 2);
-  EXPECT_EQ(lc.attributes[1].type, 5);
-  EXPECT_EQ(lc.attributes[1].value, "0402");
-  EXPECT_FALSE(static_cast<const LogicalCompRec*>(r1.logical[1])->hasLabel);
-  EXPECT_EQ(c.compStore[1].logical.size(), 0u);
+  const FComp& r1 = m.comps.p[0];
+  const L logical = list(r1.logical);
+  ASSERT_EQ(logical.size(), 2u);
+  const FLogicalComp& lc = m.logicalComps.p[logical[0]];
+  EXPECT_EQ(halvex_test::TextOf(m, lc.label), "R1");
+  ASSERT_EQ(lc.attributes.count, 2u);
+  EXPECT_EQ(halvex_test::TextOf(m, m.attributes.p[lc.attributes.begin].name), "Part Number");
+  EXPECT_EQ(m.attributes.p[lc.attributes.begin].type, 2);
+  EXPECT_EQ(m.attributes.p[lc.attributes.begin + 1].type, 5);
+  EXPECT_EQ(halvex_test::TextOf(m, m.attributes.p[lc.attributes.begin + 1].value), "0402");
+  EXPECT_EQ(m.logicalComps.p[logical[1]].label.len, kNoIndex);
+  EXPECT_EQ(m.comps.p[1].logical.count, 0u);
 
   // Constraints keep file order and are indexed by position.
-  ASSERT_EQ(r1.constraints.size(), 4u);
-  EXPECT_EQ(r1.constraints[0].Key(), "VALUE");
-  EXPECT_EQ(r1.constraints[3].Key(), "O");
-  EXPECT_EQ(r1.constraints[3].index, 4u);
-  EXPECT_EQ(r1.constraints[3].kind, Kind::Constraint);
-  EXPECT_TRUE(r1.constraints[3].Fails(Op::GetValue));
+  ASSERT_EQ(r1.cons.count, 4u);
+  EXPECT_EQ(halvex_test::KeyOf(m, r1.cons.begin), "VALUE");
+  EXPECT_EQ(halvex_test::KeyOf(m, r1.cons.begin + 3), "O");
+  EXPECT_EQ(m.ConsIndex(r1.cons.begin + 3), 4u);
+  EXPECT_NE(m.ConsFail(r1.cons.begin + 3) & OpBit(Op::GetValue), 0u);
 }
 
 struct ValueCase {
@@ -558,39 +428,42 @@ TEST(HalvexDescription, ConstraintValuesFollowTheKeyOrTheJsonType) {
   };
   for (const ValueCase& vc : cases) {
     const std::string name = std::string(vc.key) + " = " + vc.json;
-    const Model m = MustLoad(InConfig(std::string(R"("pins": [{"name": "P", "constraints": {")") + vc.key + "\": " + vc.json + "}}]"));
-    if (m.snapshots.empty()) {
+    const DesignModel d = MustLoad(InConfig(std::string(R"("pins": [{"name": "P", "constraints": {")") + vc.key + "\": " + vc.json + "}}]"));
+    if (!d.Built() || d.Flat()->pins.n == 0) {
       ADD_FAILURE() << name;
       continue;
     }
-    const ConstraintRec* c = m.snapshots[0]->configs[0]->pinStore[0].FindConstraint(vc.key);
-    ASSERT_NE(c, nullptr) << name;
-    EXPECT_EQ(static_cast<int>(c->code), vc.code) << name;
-    EXPECT_EQ(RenderValue(*c), vc.rendered) << name;
+    const Flat& m = *d.Flat();
+    const int64_t at = FindCons(m, m.pins.p[0].cons, vc.key);
+    ASSERT_GE(at, 0) << name;
+    const ConsView c(m, static_cast<uint32_t>(at));
+    EXPECT_EQ(static_cast<int>(c.code), vc.code) << name;
+    EXPECT_EQ(RenderValueOf(c), vc.rendered) << name;
   }
   // The members the code does not name stay empty.
-  const Model m = MustLoad(InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": 5, "VALUE": 7}}])"));
-  const PinRec& p = m.snapshots[0]->configs[0]->pinStore[0];
-  EXPECT_EQ(p.constraints[0].IntValue(), 0);
-  EXPECT_EQ(p.constraints[0].DoubleValue(), 5.0);
-  EXPECT_EQ(p.constraints[1].Text(), "7");
-  EXPECT_EQ(p.constraints[1].DoubleValue(), 0.0);
-  EXPECT_FALSE(p.constraints[1].HasRendering());
+  const DesignModel d = MustLoad(InConfig(R"("pins": [{"name": "P", "constraints": {"HEIGHT": 5, "VALUE": 7}}])"));
+  const Flat& m = *d.Flat();
+  const ConsView height(m, m.pins.p[0].cons.begin), value(m, m.pins.p[0].cons.begin + 1);
+  EXPECT_EQ(height.IntValue(), 0);
+  EXPECT_EQ(height.DoubleValue(), 5.0);
+  EXPECT_EQ(value.Text(), "7");
+  EXPECT_EQ(value.DoubleValue(), 0.0);
+  EXPECT_FALSE(value.HasRendering());
 }
 
 // --- Database round trip ------------------------------------------------------
 
 TEST(HalvexDatabase, RoundTripGivesTheSameModel) {
   TempDir dir;
-  const Model m = MustLoad(kRich);
+  const DesignModel m = MustLoad(kRich);
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "design.db", error)) << error;
-  Model back;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "design.db", error)) << error;
+  DesignModel back;
   ASSERT_TRUE(ReadDatabase(dir / "design.db", back, error)) << error;
-  EXPECT_EQ(Dump(back).str(), Dump(m).str());
+  EXPECT_EQ(Dump(back), Dump(m));
 
   // Writing never replaces a file.
-  EXPECT_FALSE(WriteDatabase(m, dir / "design.db", error));
+  EXPECT_FALSE(WriteDatabase(*m.Flat(), dir / "design.db", error));
   EXPECT_NE(error.find("already exists"), std::string::npos) << error;
 
   // The same through the public interface, opening the directory.
@@ -619,14 +492,14 @@ TEST(HalvexDatabase, RoundTripGivesTheSameModel) {
 
 TEST(HalvexDatabase, RoundTripKeepsExactNumbers) {
   TempDir dir;
-  const Model m = MustLoad(InConfig(
+  const DesignModel m = MustLoad(InConfig(
       R"("pins": [{"name": "P", "index": 4294967295, "constraints": {"A": 0.1, "B": [1e-300, 1.7976931348623157e308, -0.0],
          "C": -2147483648, "D": {"type": 3, "value": "", "text": ""}}}])"));
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "x.db", error)) << error;
-  Model back;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "x.db", error)) << error;
+  DesignModel back;
   ASSERT_TRUE(ReadDatabase(dir / "x.db", back, error)) << error;
-  EXPECT_EQ(Dump(back).str(), Dump(m).str());
+  EXPECT_EQ(Dump(back), Dump(m));
 }
 
 // Rows need not be stored in list order: a file whose ids or rowids run
@@ -644,32 +517,31 @@ TEST(HalvexDatabase, RowsOutOfOrderReadBackTheSame) {
        "UPDATE pin SET pnet_seq = 1000 - pnet_seq WHERE pnet_id IS NOT NULL"},
   };
   TempDir dir;
-  const Model m = MustLoad(kRich);
+  const DesignModel m = MustLoad(kRich);
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "good.db", error)) << error;
   const std::string good = ReadText(dir / "good.db");
-  Model plain;
+  DesignModel plain;
   ASSERT_TRUE(ReadDatabase(dir / "good.db", plain, error)) << error;
   for (const auto& c : cases) {
     const std::string path = dir / "shuffled.db";
     WriteText(path, good);
     Sql(path, c.sql);
-    Model back;
+    DesignModel back;
     ASSERT_TRUE(ReadDatabase(path, back, error)) << c.name << ": " << error;
     if (std::string(c.name).rfind("pins", 0) == 0) {
       // Reversed places reverse each net's pin list, and nothing else.
-      EXPECT_NE(Dump(back).str(), Dump(plain).str()) << c.name;
-      const ConfigRec& a = *plain.snapshots[0]->configs[0];
-      const ConfigRec& b = *back.snapshots[0]->configs[0];
-      ASSERT_EQ(a.pnetStore.size(), b.pnetStore.size()) << c.name;
-      for (size_t i = 0; i < a.pnetStore.size(); ++i) {
-        RecList reversed(a.pnetStore[i].pins.rbegin(), a.pnetStore[i].pins.rend());
-        ASSERT_EQ(reversed.size(), b.pnetStore[i].pins.size()) << c.name;
-        for (size_t k = 0; k < reversed.size(); ++k)
-          EXPECT_EQ(reversed[k]->name, b.pnetStore[i].pins[k]->name) << c.name << " net " << i << " pin " << k;
+      EXPECT_NE(Dump(back), Dump(plain)) << c.name;
+      const Flat& a = *plain.Flat();
+      const Flat& b = *back.Flat();
+      ASSERT_EQ(a.pnets.n, b.pnets.n) << c.name;
+      for (uint32_t i = 0; i < a.pnets.n; ++i) {
+        std::vector<uint32_t> reversed = ListOf(a, a.pnets.p[i].pins);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(reversed, ListOf(b, b.pnets.p[i].pins)) << c.name << " net " << i;
       }
     } else {
-      EXPECT_EQ(Dump(back).str(), Dump(plain).str()) << c.name;
+      EXPECT_EQ(Dump(back), Dump(plain)) << c.name;
     }
   }
 }
@@ -712,28 +584,28 @@ TEST(HalvexDatabase, AlteredDatabasesAreRejected) {
       {"missing design row", "DELETE FROM design", "has no design row"},
   };
   TempDir dir;
-  const Model m = MustLoad(kRich);
+  const DesignModel m = MustLoad(kRich);
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "good.db", error)) << error;
   const std::string good = ReadText(dir / "good.db");
   for (const DamageCase& dc : cases) {
     const std::string path = dir / "bad.db";
     WriteText(path, good);
     Sql(path, dc.sql);
-    Model back;
+    DesignModel back;
     error.clear();
     EXPECT_FALSE(ReadDatabase(path, back, error)) << dc.name;
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << dc.name << ": " << error;
     EXPECT_NE(error.find(dc.message), std::string::npos) << dc.name << "\n  expected: " << dc.message << "\n  got: " << error;
-    EXPECT_TRUE(back.snapshots.empty()) << dc.name;
+    EXPECT_TRUE(!back.Built()) << dc.name;
   }
 }
 
 TEST(HalvexDatabase, TruncatedAndRandomFilesFailCleanly) {
   TempDir dir;
-  const Model m = MustLoad(kRich);
+  const DesignModel m = MustLoad(kRich);
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "good.db", error)) << error;
   const std::string good = ReadText(dir / "good.db");
   ASSERT_GT(good.size(), 4096u);
 
@@ -757,7 +629,7 @@ TEST(HalvexDatabase, TruncatedAndRandomFilesFailCleanly) {
   for (const auto& c : cases) {
     const std::string path = dir / "damaged";
     WriteText(path, c.bytes);
-    Model back;
+    DesignModel back;
     error.clear();
     EXPECT_FALSE(LoadDesign(path, back, error)) << c.name;
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
@@ -777,7 +649,7 @@ TEST(HalvexLoadDesign, PathsNameDirectoriesAndFiles) {
   WriteText(dir / "both/design.json", json);
   WriteText(dir / "plain.json", "\n  " + json);
   std::string error;
-  ASSERT_TRUE(WriteDatabase(MustLoad(R"({"halvex": 1, "snapshots": [{"name": "from db"}]})"), dir / "both/design.db", error));
+  ASSERT_TRUE(WriteDatabase(*MustLoad(R"({"halvex": 1, "snapshots": [{"name": "from db"}]})").Flat(), dir / "both/design.db", error));
 
   const auto back = [](std::string p) {
     std::replace(p.begin(), p.end(), '/', '\\');
@@ -802,7 +674,7 @@ TEST(HalvexLoadDesign, PathsNameDirectoriesAndFiles) {
       {"file named as a directory", dir / "plain.json/", nullptr, dir / "plain.json/" + ": not a directory"},
   };
   for (const auto& c : cases) {
-    Model m;
+    DesignModel m;
     error.clear();
     const bool ok = LoadDesign(c.path, m, error);
     if (c.snapshot == nullptr) {
@@ -811,13 +683,13 @@ TEST(HalvexLoadDesign, PathsNameDirectoriesAndFiles) {
       continue;
     }
     ASSERT_TRUE(ok) << c.name << ": " << error;
-    ASSERT_EQ(m.snapshots.size(), 1u) << c.name;
-    EXPECT_EQ(m.snapshots[0]->name, c.snapshot) << c.name;
+    ASSERT_EQ(m.Flat()->snapshots.n, 1u) << c.name;
+    EXPECT_EQ(NameOf(*m.Flat(), m.Flat()->snapshots.p[0].h), c.snapshot) << c.name;
   }
 
   // Messages about a description name the file that was read.
   WriteText(dir / "none/design.json", R"({"halvex": 1, "snapshots": [{"nmae": "x"}]})");
-  Model m;
+  DesignModel m;
   EXPECT_FALSE(LoadDesign(back(dir / "none"), m, error));
   EXPECT_EQ(error, dir / "none/design.json" + ": snapshots[0].nmae: unknown member");
 }
@@ -832,10 +704,10 @@ std::vector<std::string> Listing(const std::string& dir) {
 }
 
 std::string FirstSnapshot(const std::string& dir) {
-  Model m;
+  DesignModel m;
   std::string error;
-  if (!LoadDesign(dir, m, error) || m.snapshots.empty()) return "error: " + error;
-  return m.snapshots[0]->name;
+  if (!LoadDesign(dir, m, error) || m.Flat()->snapshots.n == 0) return "error: " + error;
+  return NameOf(*m.Flat(), m.Flat()->snapshots.p[0].h);
 }
 
 TEST(HalvexImport, ReplacesOnlyWithForceAndWritesNothingWhenInvalid) {
@@ -977,7 +849,7 @@ TEST(HalvexDescription, NestingIsBounded) {
       {"pins 3000 deep", ChainedPins(3000), "pin parents nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
-    Model m;
+    DesignModel m;
     std::string error;
     const bool ok = LoadDescription(c.text, "src.json", m, error);
     if (*c.message == '\0') {
@@ -1009,15 +881,15 @@ TEST(HalvexDatabase, NestingIsBounded) {
       {"classes 100000 deep", classChain(100000), "constraint classes nested deeper than 64 levels"},
   };
   TempDir dir;
-  const Model m = MustLoad(InConfig(R"("design": {"constraint_classes": [{"name": "TOP"}]})"));
+  const DesignModel m = MustLoad(InConfig(R"("design": {"constraint_classes": [{"name": "TOP"}]})"));
   std::string error;
-  ASSERT_TRUE(WriteDatabase(m, dir / "good.db", error)) << error;
+  ASSERT_TRUE(WriteDatabase(*m.Flat(), dir / "good.db", error)) << error;
   const std::string good = ReadText(dir / "good.db");
   for (const Case& c : cases) {
     const std::string path = dir / "deep.db";
     WriteText(path, good);
     Sql(path, c.sql);
-    Model back;
+    DesignModel back;
     error.clear();
     const bool ok = ReadDatabase(path, back, error);
     if (*c.message == '\0') {

@@ -1,0 +1,140 @@
+// The end of a build: list memberships become ranges of Flat::refs, the
+// lists that follow from others are made, and the name indexes built.
+#include <algorithm>
+
+#include "build_state.h"
+#include "loader.h"
+
+namespace Halvex {
+namespace detail {
+
+Range& BuildState::ListField(ListKind k, uint32_t o) {
+  switch (k) {
+    case LCfgComps: return a->configs[o].components;
+    case LCfgPins: return a->configs[o].pins;
+    case LCfgPNets: return a->configs[o].pnets;
+    case LCfgENets: return a->configs[o].enets;
+    case LCfgDiffPairs: return a->configs[o].diffPairs;
+    case LDesLayers: return a->designs[o].layers;
+    case LDesClasses: return a->designs[o].classes;
+    case LDesSchemes: return a->designs[o].schemes;
+    case LDesNoise: return a->designs[o].noiseRules;
+    case LDesVars: return a->designs[o].constVars;
+    case LClassChildren: return a->classes[o].children;
+    case LSchemeRules: return a->schemes[o].rules;
+    case LRuleChildren: return a->rules[o].children;
+    case LRuleLayerRules: return a->rules[o].layerRules;
+    case LCompLogical: return a->comps[o].logical;
+    case LCompPins: return a->comps[o].pins;
+    case LPNetPins: return a->pnets[o].pins;
+    case LPNetFromTos: return a->pnets[o].fromTos;
+    case LENetPinPairs: return a->enets[o].pinPairs;
+    case LENetPNets: return a->enets[o].pnets;
+    default: return a->pins[o].children;
+  }
+}
+
+Range* BuildState::ConsField(Kind kind, uint32_t i) {
+  switch (kind) {
+    case Kind::Design: return i < a->designs.size() ? &a->designs[i].cons : nullptr;
+    case Kind::Layer: return i < a->layers.size() ? &a->layers[i].cons : nullptr;
+    case Kind::ConstraintClass: return i < a->classes.size() ? &a->classes[i].cons : nullptr;
+    case Kind::Rule: return i < a->rules.size() ? &a->rules[i].cons : nullptr;
+    case Kind::LayerRule: return i < a->layerRules.size() ? &a->layerRules[i].cons : nullptr;
+    case Kind::NoiseRule: return i < a->noiseRules.size() ? &a->noiseRules[i].cons : nullptr;
+    case Kind::Component: return i < a->comps.size() ? &a->comps[i].cons : nullptr;
+    case Kind::Pin: return i < a->pins.size() ? &a->pins[i].cons : nullptr;
+    case Kind::PhysicalNet: return i < a->pnets.size() ? &a->pnets[i].cons : nullptr;
+    case Kind::FromTo: return i < a->fromTos.size() ? &a->fromTos[i].cons : nullptr;
+    case Kind::ElectricalNet: return i < a->enets.size() ? &a->enets[i].cons : nullptr;
+    case Kind::PinPair: return i < a->pinPairs.size() ? &a->pinPairs[i].cons : nullptr;
+    case Kind::DiffPair: return i < a->diffPairs.size() ? &a->diffPairs[i].cons : nullptr;
+    default: return nullptr;
+  }
+}
+
+namespace {
+
+bool Before(const Link& x, const Link& y) { return x.owner < y.owner || (x.owner == y.owner && x.seq < y.seq); }
+
+}  // namespace
+
+// Open addressing at most two thirds full, each name's positions chained
+// in list order, so the first that passes a filter is found without a walk.
+NameIdx BuildState::Index(Range list, bool pins) {
+  NameIdx idx;
+  if (list.count == 0) return idx;
+  const auto head = [&](uint32_t pos) -> const Head& {
+    const uint32_t r = a->refs[list.begin + pos];
+    return pins ? a->pins[r].h : a->enets[r].h;
+  };
+  const auto fails = [&](const Head& h, Op op) {
+    return h.fail != 0 && (a->fails[h.fail - 1] & OpBit(op)) != 0;
+  };
+  const auto name = [&](const Head& h) { return std::string_view(a->text.data() + h.name.off, h.name.len); };
+  size_t size = 8;
+  while (size * 2 < size_t{list.count} * 3) size <<= 1;
+  idx.slots = Range{Narrow(a->nameSlots.size()), Narrow(size)};
+  idx.next = Narrow(a->nameNext.size());
+  a->nameSlots.resize(a->nameSlots.size() + size);
+  a->nameNext.resize(a->nameNext.size() + list.count);
+  idx.invalid.begin = Narrow(a->nameInvalid.size());
+  for (uint32_t pos = 0; pos < list.count; ++pos)
+    if (fails(head(pos), Op::IsValid)) a->nameInvalid.push_back(pos);
+  idx.invalid.count = Narrow(a->nameInvalid.size() - idx.invalid.begin);
+  NameSlot* slots = a->nameSlots.data() + idx.slots.begin;
+  uint32_t* next = a->nameNext.data() + idx.next;
+  for (uint32_t pos = list.count; pos-- > 0;) {
+    const Head& h = head(pos);
+    if (h.name.len == kNoIndex || fails(h, Op::GetName)) continue;
+    const std::string_view n = name(h);
+    const uint32_t hash = NameHash(n);
+    for (size_t s = hash & (size - 1);; s = (s + 1) & (size - 1)) {
+      if (slots[s].pos == 0) {
+        slots[s] = NameSlot{pos + 1, hash};
+        break;
+      }
+      if (slots[s].hash == hash && name(head(slots[s].pos - 1)) == n) {
+        next[pos] = slots[s].pos;
+        slots[s].pos = pos + 1;
+        break;
+      }
+    }
+  }
+  return idx;
+}
+
+void BuildState::MakeLists() {
+  const auto emit = [&](ListKind k) {
+    std::vector<Link>& v = links[k];
+    if (!std::is_sorted(v.begin(), v.end(), Before)) std::stable_sort(v.begin(), v.end(), Before);
+    a->refs.reserve(a->refs.size() + v.size());
+    for (size_t i = 0; i < v.size();) {
+      const uint32_t owner = v[i].owner;
+      Range r{Narrow(a->refs.size()), 0};
+      for (; i < v.size() && v[i].owner == owner; ++i) a->refs.push_back(v[i].member);
+      r.count = Narrow(a->refs.size() - r.begin);
+      ListField(k, owner) = r;
+    }
+    std::vector<Link>().swap(v);
+  };
+  for (int k = 0; k < LListCount; ++k)
+    if (k != LENetPNets && k != LPinChildren) emit(static_cast<ListKind>(k));
+  // A net's physical nets are the ones that name it, in their configuration's order.
+  for (const FConfig& c : a->configs)
+    for (uint32_t i = 0; i < c.pnets.count; ++i) {
+      const uint32_t n = a->refs[c.pnets.begin + i];
+      if (a->pnets[n].enet != kNoIndex) AddLink(LENetPNets, a->pnets[n].enet, n, i);
+    }
+  emit(LENetPNets);
+  // A pin's children follow the order pins came in.
+  for (uint32_t i = 0; i < a->pins.size(); ++i)
+    if (a->pins[i].parent != kNoIndex) AddLink(LPinChildren, a->pins[i].parent, i, i);
+  emit(LPinChildren);
+  for (FConfig& c : a->configs) c.enetNames = Index(c.enets, false);
+  for (FComp& c : a->comps)
+    if (c.pins.count >= kIndexedListMin) c.pinNames = Index(c.pins, true);
+}
+
+}  // namespace detail
+}  // namespace Halvex
