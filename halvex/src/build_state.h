@@ -56,6 +56,7 @@ struct OpenObject {
 
 struct ConfigState {
   uint32_t index = 0;
+  uint32_t start[static_cast<size_t>(Kind::Constraint) + 1] = {};  // each kind's first record of the configuration
   std::string path;
   bool designGiven = false;
   bool headGiven = false;
@@ -79,8 +80,6 @@ class BuildState {
   std::string snapshotPath;
   bool snapshotHeadGiven = false;
   std::vector<std::string> blocks;
-  std::unordered_map<std::string, bool> snapshotNames;
-  std::unordered_map<std::string, bool> configNames;  // of the open snapshot
 
   std::unique_ptr<ConfigState> cfg;
   std::vector<OpenObject> open;
@@ -107,6 +106,13 @@ class BuildState {
   void Refer(Wait what, uint32_t object, uint32_t pos, const Ref& ref, const std::string& path);
   void ResolvePending();
   void CheckPinParents();
+
+  // Rows (builder_rows.cc): the size of a kind's array; a handle checked
+  // to name an object of the open configuration (kNoIndex for none).
+  uint32_t SizeOf(Kind kind) const;
+  uint32_t Handle(Kind kind, const Ref& ref);
+  uint32_t Own(Kind kind, uint32_t index) { return Handle(kind, Ref::Handle(index)); }
+  void AddConstraint(Kind kind, uint32_t index, std::string_view key, uint32_t at, uint64_t fail, const ConstraintValue& v);
 
   // Finish (build_finish.cc).
   void MakeLists();

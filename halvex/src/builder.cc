@@ -82,7 +82,6 @@ uint32_t DesignBuilder::BeginSnapshot() {
     s.snapshotPath = "snapshots[" + std::to_string(s.snapshot) + "]";
     s.snapshotHeadGiven = false;
     s.blocks.clear();
-    s.configNames.clear();
     detail::FSnapshot& r = s.a->snapshots.emplace_back();
     r.h.index = s.snapshot + 1;
     r.configs = detail::Range{Narrow(s.a->configs.size()), 0};
@@ -95,8 +94,6 @@ void DesignBuilder::SnapshotHead(const ObjectHead& head) {
     BuildState& s = *s_;
     if (!s.inSnapshot || s.snapshotHeadGiven) BuildState::Fail(s.snapshotPath, "a snapshot head outside its snapshot, or twice");
     s.snapshotHeadGiven = true;
-    if (head.hasName && !s.snapshotNames.emplace(std::string(head.name), true).second)
-      BuildState::Fail(s.snapshotPath + ".name", "duplicate snapshot name " + Quoted(head.name));
     s.a->snapshots[s.snapshot].h = s.MakeHead(head);
   });
 }
@@ -129,6 +126,7 @@ uint32_t DesignBuilder::BeginConfig() {
     detail::FSnapshot& snap = s.a->snapshots[s.snapshot];
     cfg->index = Narrow(s.a->configs.size());
     cfg->path = s.snapshotPath + ".configs[" + std::to_string(snap.configs.count) + "]";
+    for (int k = 0; k <= static_cast<int>(Kind::Constraint); ++k) cfg->start[k] = s.SizeOf(static_cast<Kind>(k));
     detail::FConfig& c = s.a->configs.emplace_back();
     c.h.index = snap.configs.count + 1;
     ++snap.configs.count;
@@ -147,8 +145,6 @@ void DesignBuilder::ConfigHead(const ObjectHead& head) {
     ConfigState& c = s.Cfg("a configuration head");
     if (c.headGiven) BuildState::Fail(c.path, "a configuration head given twice");
     c.headGiven = true;
-    if (head.hasName && !s.configNames.emplace(std::string(head.name), true).second)
-      BuildState::Fail(c.path + ".name", "duplicate configuration name " + Quoted(head.name));
     s.a->configs[c.index].h = s.MakeHead(head);
   });
 }
@@ -374,6 +370,7 @@ void DesignBuilder::Attribute(std::string_view name, int32_t type, std::string_v
     BuildState& s = *s_;
     if (s.curKind != Kind::LogicalComp) BuildState::Fail("", "an attribute outside a logical component");
     detail::FLogicalComp& l = s.a->logicalComps[s.curIndex];
+    if (l.attributes.count == 0) l.attributes.begin = Narrow(s.a->attributes.size());
     if (l.attributes.begin + l.attributes.count != s.a->attributes.size())
       BuildState::Fail("", "the attributes of a logical component are not stored together");
     s.a->attributes.push_back(detail::FAttribute{s.a->Text(name), type, s.a->Text(value)});
@@ -542,20 +539,7 @@ uint32_t DesignBuilder::DiffPair(const ObjectHead& head, const Ref& id, const Re
 }
 
 void DesignBuilder::Constraint(std::string_view key, uint32_t index, uint64_t fail, const ConstraintValue& v) {
-  Guard(*s_, [&] {
-    BuildState& s = *s_;
-    detail::Range* r = s.ConsField(s.curKind, s.curIndex);
-    if (r == nullptr) BuildState::Fail("", "a constraint of no object that carries constraints");
-    const uint32_t at = Narrow(s.a->cons.size());
-    if (r->count == 0)
-      r->begin = at;
-    else if (r->begin + r->count != at)
-      BuildState::Fail("", "the constraints of an object are not stored together");
-    if (v.code > 6) BuildState::Fail("", "value-type code must be 0 to 6, found " + std::to_string(v.code));
-    s.a->Constraint(key, index, fail, v.code, v.intValue, v.doubleValue, v.text, v.ints, v.intCount, v.doubles,
-                    v.doubleCount, v.rendered, v.rendering);
-    ++s.ConsField(s.curKind, s.curIndex)->count;
-  });
+  Guard(*s_, [&] { s_->AddConstraint(s_->curKind, s_->curIndex, key, index, fail, v); });
 }
 
 void DesignBuilder::Finish(DesignModel& out) {

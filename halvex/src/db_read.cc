@@ -1,11 +1,37 @@
-// Reading a design database into the model.
+// Reading a design database, row by row, into the builder.
+#include <optional>
+#include <vector>
+
 #include "db_reader.h"
 
 namespace Halvex {
 namespace detail {
 namespace dbfile {
 
-void Reader::Read(Model& model) {
+namespace {
+
+const char* const kTables[] = {
+    "snapshot", "snapshot_block", "config", "design", "layer", "constraint_class", "scheme", "rule",
+    "layer_rule", "noise_rule", "const_var", "component", "logical_comp", "attribute", "logical_pin",
+    "electrical_net", "diff_pair", "physical_net", "pin", "fromto", "pin_pair", "constraint_value",
+    "constraint_item"};
+
+// Each walk up a chain of parents stops after kMaxNesting levels, so a long
+// chain costs no more than a short one. parent holds, per record from first,
+// its parent's handle.
+void CheckChains(const std::vector<uint32_t>& parent, uint32_t first, const char* what) {
+  for (uint32_t i = 0; i < parent.size(); ++i) {
+    size_t levels = 0;
+    for (uint32_t up = parent[i]; up != kNoIndex; up = parent[up - first]) {
+      if (up == i + first) Fail(std::string(what) + " form a cycle");
+      if (++levels > kMaxNesting) Fail(std::string(what) + " nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+  }
+}
+
+}  // namespace
+
+void Reader::Read() {
   db_.Exec("BEGIN");
   {
     std::string reason;
@@ -20,302 +46,307 @@ void Reader::Read(Model& model) {
     if (version != kSchemaVersion) Fail("unsupported schema version " + std::to_string(version));
     meta.Reset().Bind(std::string("fail"));
     if (!meta.Step()) Fail("no fail row in meta");
-    model.fail = meta.FailMask(0);
+    b_.TopFail(meta.FailMask(0));
   }
+  // Every row is reached through its owner, which checks the reference; a
+  // row left over names an owner that does not exist. The counts also tell
+  // the builder how much room to make.
+  std::map<std::string, int64_t> counts;
+  for (const char* table : kTables) {
+    Stmt count(db_, (std::string("SELECT count(*) FROM ") + table).c_str(), table);
+    if (!count.Step()) Fail(std::string("cannot count table ") + table);
+    counts[table] = count.Int(0, 0, INT64_MAX);
+  }
+  const std::pair<const char*, ObjectKind> hints[] = {
+      {"component", ObjectKind::Component},   {"logical_comp", ObjectKind::LogicalComp},
+      {"logical_pin", ObjectKind::LogicalPin}, {"pin", ObjectKind::Pin},
+      {"physical_net", ObjectKind::PhysicalNet}, {"fromto", ObjectKind::FromTo},
+      {"electrical_net", ObjectKind::ElectricalNet}, {"pin_pair", ObjectKind::PinPair},
+      {"diff_pair", ObjectKind::DiffPair},    {"constraint_value", ObjectKind::Constraint}};
+  for (const auto& [table, kind] : hints) b_.Expect(kind, static_cast<uint64_t>(counts[table]));
 
   Stmt snaps(db_, "SELECT id, seq, name, idx, fail FROM snapshot ORDER BY seq, id", "snapshot");
   Stmt blocks(db_, "SELECT name FROM snapshot_block WHERE snapshot_id = ? ORDER BY seq, rowid", "snapshot_block");
   Stmt configs(db_, "SELECT id, seq, name, idx, fail FROM config WHERE snapshot_id = ? ORDER BY seq, id", "config");
   while (snaps.Step()) {
-    auto snap = std::make_unique<SnapshotRec>();
-    const int64_t snapId = Common(snaps, Kind::Snapshot, *snap);
+    b_.BeginSnapshot();
+    ObjectHead head;
+    const int64_t snapId = Common(snaps, head);
+    b_.SnapshotHead(head);
     blocks.Reset().Bind(snapId);
     while (blocks.Step()) {
-      snap->blocks.push_back(blocks.Text(0));
+      b_.Block(blocks.TextView(0));
       ++seen_["snapshot_block"];
     }
     configs.Reset().Bind(snapId);
-    std::vector<std::pair<int64_t, ConfigRec*>> read;
+    struct Read {
+      int64_t id;
+      bool hasName;
+      std::string name;
+      uint32_t index;
+      uint64_t fail;
+    };
+    std::vector<Read> read;
     while (configs.Step()) {
-      auto cfg = std::make_unique<ConfigRec>();
-      read.emplace_back(Common(configs, Kind::Config, *cfg), cfg.get());
+      ObjectHead h;
+      const int64_t id = Common(configs, h);
+      read.push_back(Read{id, h.hasName, std::string(h.name), h.index, h.fail});
       ++seen_["config"];
-      snap->configs.push_back(std::move(cfg));
     }
-    for (const auto& [id, cfg] : read) ReadConfig(id, *cfg);
-    model.snapshotList.push_back(snap.get());
-    model.snapshots.push_back(std::move(snap));
+    for (const Read& r : read) {
+      b_.BeginConfig();
+      b_.ConfigHead(ObjectHead{r.hasName, r.name, r.index, r.fail});
+      ReadConfig(r.id);
+      b_.EndConfig();
+    }
+    b_.EndSnapshot();
     ++seen_["snapshot"];
   }
-  // Every row was reached through its owner, which checked the reference;
-  // a row left over names an owner that does not exist.
-  static const char* const kTables[] = {
-      "snapshot", "snapshot_block", "config", "design", "layer", "constraint_class", "scheme", "rule",
-      "layer_rule", "noise_rule", "const_var", "component", "logical_comp", "attribute", "logical_pin",
-      "electrical_net", "diff_pair", "physical_net", "pin", "fromto", "pin_pair", "constraint_value",
-      "constraint_item"};
-  for (const char* table : kTables) {
-    Stmt count(db_, (std::string("SELECT count(*) FROM ") + table).c_str(), table);
-    if (!count.Step()) Fail(std::string("cannot count table ") + table);
-    if (count.Int(0, 0, INT64_MAX) != static_cast<int64_t>(seen_[table]))
+  for (const char* table : kTables)
+    if (counts[table] != static_cast<int64_t>(seen_[table]))
       Fail(std::string("broken reference in table ") + table + ": rows that belong to no owner");
-  }
   db_.Exec("COMMIT");
 }
 
-void Reader::ReadConfig(int64_t cfgId, ConfigRec& cfg) {
+void Reader::ReadConfig(int64_t cfgId) {
   for (const AnyTable*& t : owners_) t = nullptr;
-  design_ = nullptr;
-  Lists lists;
-  int64_t id = 0, seq = 0;
-  DesignRec& d = cfg.design;
+  design_ = kNoIndex;
+  int64_t seq = 0;
   {
     Stmt st(db_, "SELECT config_id, name, idx, fail FROM design WHERE config_id = ?", "design");
     st.Bind(cfgId);
     if (!st.Step()) Fail("configuration " + std::to_string(cfgId) + " has no design row");
-    d.kind = Kind::Design;
-    d.hasName = st.OptText(1, d.name);
-    d.index = static_cast<uint32_t>(st.Int(2, 0, std::numeric_limits<uint32_t>::max()));
-    d.fail = st.FailMask(3);
-    design_ = &d;
+    ObjectHead head;
+    head.hasName = !st.IsNull(1);
+    head.name = head.hasName ? st.TextView(1) : std::string_view();
+    head.index = static_cast<uint32_t>(st.Int(2, 0, std::numeric_limits<uint32_t>::max()));
+    head.fail = st.FailMask(3);
+    design_ = b_.Design(head);
     designId_ = cfgId;
     ++seen_["design"];
   }
 
-  Table<LayerRec> layers("layer");
-  Query layer(db_, ", type, number, metallic", "layer", cfgId);
-  while (layer.st.Step()) {
-    LayerRec& r = Load(layer, cfg.layerStore, Kind::Layer, layers, id, seq);
-    r.type = static_cast<int32_t>(layer.st.Int(5));
-    r.number = static_cast<int32_t>(layer.st.Int(6));
-    r.metallic = static_cast<int32_t>(layer.st.Int(7));
-    lists.Add(d.layers, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<ClassRec> classes("constraint class");
-  std::vector<std::tuple<ClassRec*, std::optional<int64_t>, int64_t, int64_t>> classParents;
-  Query cls(db_, ", parent_id", "constraint_class", cfgId);
-  while (cls.st.Step()) {
-    ClassRec& r = Load(cls, cfg.classStore, Kind::ConstraintClass, classes, id, seq);
-    classParents.emplace_back(&r, cls.st.OptId(5), seq, id);
-  }
-  for (auto& [rec, parent, s, i] : classParents) {
-    ClassRec* p = classes.Opt(parent, "a constraint class");
-    rec->parent = p;
-    lists.Add(p != nullptr ? p->children : d.classes, s, rec);
-  }
-  // Once all are linked; each walk stops after kMaxNesting levels.
-  for (auto& [rec, parent, s, i] : classParents) {
-    size_t levels = 0;
-    for (const ClassRec* up = rec->parent; up != nullptr; up = up->parent) {
-      if (up == rec) Fail("constraint classes form a cycle");
-      if (++levels > kMaxNesting) Fail("constraint classes nested deeper than " + std::to_string(kMaxNesting) + " levels");
-    }
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<SchemeRec> schemes("scheme");
-  Query scheme(db_, "", "scheme", cfgId);
-  while (scheme.st.Step()) {
-    SchemeRec& r = Load(scheme, cfg.schemeStore, Kind::Scheme, schemes, id, seq);
-    lists.Add(d.schemes, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<RuleRec> rules("rule");
-  std::vector<std::tuple<RuleRec*, SchemeRec*, std::optional<int64_t>, int64_t, int64_t>> ruleParents;
-  Query rule(db_, ", scheme_id, parent_id", "rule", cfgId);
-  while (rule.st.Step()) {
-    RuleRec& r = Load(rule, cfg.ruleStore, Kind::Rule, rules, id, seq);
-    ruleParents.emplace_back(&r, schemes.Get(rule.st.Id(5), "a rule"), rule.st.OptId(6), seq, id);
-  }
-  std::unordered_map<const RuleRec*, const RuleRec*> ruleParent;
-  for (auto& [rec, sch, parent, s, i] : ruleParents) {
-    RuleRec* p = rules.Opt(parent, "a rule");
-    ruleParent[rec] = p;
-    lists.Add(p != nullptr ? p->children : sch->rules, s, rec);
-  }
-  for (const auto& [rec, parent] : ruleParent) {
-    size_t levels = 0;
-    for (const RuleRec* up = parent; up != nullptr; up = ruleParent.at(up)) {
-      if (up == rec) Fail("rules form a cycle");
-      if (++levels > kMaxNesting) Fail("rules nested deeper than " + std::to_string(kMaxNesting) + " levels");
-    }
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<LayerRuleRec> layerRules("layer rule");
-  Query layerRule(db_, ", rule_id, layer_id, layer_index", "layer_rule", cfgId);
-  while (layerRule.st.Step()) {
-    LayerRuleRec& r = Load(layerRule, cfg.layerRuleStore, Kind::LayerRule, layerRules, id, seq);
-    RuleRec* owner = rules.Get(layerRule.st.Id(5), "a layer rule");
-    r.layer = layers.Opt(layerRule.st.OptId(6), "a layer rule");
-    r.layerIndex = static_cast<int32_t>(layerRule.st.Int(7));
-    lists.Add(owner->layerRules, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<NoiseRuleRec> noiseRules("noise rule");
-  Query noise(db_, "", "noise_rule", cfgId);
-  while (noise.st.Step()) {
-    NoiseRuleRec& r = Load(noise, cfg.noiseRuleStore, Kind::NoiseRule, noiseRules, id, seq);
-    lists.Add(d.noiseRules, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<ConstVarRec> constVars("constant variable");
-  Query var(db_, ", type, value", "const_var", cfgId);
-  while (var.st.Step()) {
-    ConstVarRec& r = Load(var, cfg.constVarStore, Kind::ConstVar, constVars, id, seq);
-    r.type = static_cast<int32_t>(var.st.Int(5));
-    r.value = var.st.Text(6);
-    lists.Add(d.constVars, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<ENetRec> enets("electrical net");
-  Query enet(db_, ", class_id", "electrical_net", cfgId);
-  while (enet.st.Step()) {
-    ENetRec& r = Load(enet, cfg.enetStore, Kind::ElectricalNet, enets, id, seq);
-    r.cls = classes.Opt(enet.st.OptId(5), "an electrical net");
-    lists.Add(cfg.enets, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<DiffPairRec> diffPairs("differential pair");
-  Query pair(db_, ", first_net, second_net", "diff_pair", cfgId);
-  while (pair.st.Step()) {
-    DiffPairRec& r = Load(pair, cfg.diffPairStore, Kind::DiffPair, diffPairs, id, seq);
-    ENetRec* first = enets.Opt(pair.st.OptId(5), "a differential pair");
-    ENetRec* second = enets.Opt(pair.st.OptId(6), "a differential pair");
-    for (ENetRec* e : {first, second}) {
-      if (e == nullptr) continue;
-      if (e->diffPair != nullptr) Fail("an electrical net is in two differential pairs");
-      e->diffPair = &r;
-    }
-    r.first = first;
-    r.second = second;
-    lists.Add(cfg.diffPairs, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<CompRec> comps("component");
-  Query comp(db_, "", "component", cfgId);
-  while (comp.st.Step()) {
-    CompRec& r = Load(comp, cfg.compStore, Kind::Component, comps, id, seq);
-    lists.Add(cfg.components, seq, &r);
-  }
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<LogicalCompRec> logicalComps("logical component");
-  Query logical(db_, ", component_id, label", "logical_comp", cfgId);
-  while (logical.st.Step()) {
-    LogicalCompRec& r = Load(logical, cfg.logicalCompStore, Kind::LogicalComp, logicalComps, id, seq);
-    CompRec* owner = comps.Get(logical.st.Id(5), "a logical component");
-    r.hasLabel = logical.st.OptText(6, r.label);
-    lists.Add(owner->logical, seq, &r);
-  }
+  Table layers("layer");
   {
+    Query q(db_, ", type, number, metallic", "layer", cfgId);
+    while (q.st.Step())
+      Load(q, layers, Kind::Layer, seq, [&](const ObjectHead& h) {
+        return b_.LayerAt(SeqOf(q.st), h, static_cast<int32_t>(q.st.Int(5)), static_cast<int32_t>(q.st.Int(6)),
+                          static_cast<int32_t>(q.st.Int(7)));
+      });
+  }
+
+  Table classes("constraint class");
+  {
+    struct Placed {
+      uint32_t cls;
+      std::optional<int64_t> parent;
+      int64_t seq;
+    };
+    std::vector<Placed> placed;
+    Query q(db_, ", parent_id", "constraint_class", cfgId);
+    while (q.st.Step()) {
+      const uint32_t h = Load(q, classes, Kind::ConstraintClass, seq, [&](const ObjectHead& head) { return b_.ClassRow(head); });
+      placed.push_back(Placed{h, q.st.OptId(5), seq});
+    }
+    const uint32_t first = placed.empty() ? 0 : placed.front().cls;
+    std::vector<uint32_t> parent(placed.size(), kNoIndex);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const Ref p = classes.Opt(placed[i].parent, "a constraint class");
+      b_.ClassPlace(placed[i].cls, p, placed[i].seq);
+      if (!p.IsNone()) parent[i] = p.HandleValue();
+    }
+    CheckChains(parent, first, "constraint classes");
+  }
+
+  Table schemes("scheme");
+  {
+    Query q(db_, "", "scheme", cfgId);
+    while (q.st.Step()) Load(q, schemes, Kind::Scheme, seq, [&](const ObjectHead& h) { return b_.SchemeAt(SeqOf(q.st), h); });
+  }
+
+  Table rules("rule");
+  {
+    struct Placed {
+      uint32_t rule;
+      uint32_t scheme;
+      std::optional<int64_t> parent;
+      int64_t seq;
+    };
+    std::vector<Placed> placed;
+    Query q(db_, ", scheme_id, parent_id", "rule", cfgId);
+    while (q.st.Step()) {
+      const uint32_t h = Load(q, rules, Kind::Rule, seq, [&](const ObjectHead& head) { return b_.RuleRow(head); });
+      placed.push_back(Placed{h, schemes.Get(q.st.Id(5), "a rule"), q.st.OptId(6), seq});
+    }
+    const uint32_t first = placed.empty() ? 0 : placed.front().rule;
+    std::vector<uint32_t> parent(placed.size(), kNoIndex);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const Ref p = rules.Opt(placed[i].parent, "a rule");
+      b_.RulePlace(placed[i].rule, placed[i].scheme, p, placed[i].seq);
+      if (!p.IsNone()) parent[i] = p.HandleValue();
+    }
+    CheckChains(parent, first, "rules");
+  }
+
+  Table layerRules("layer rule");
+  {
+    Query q(db_, ", rule_id, layer_id, layer_index", "layer_rule", cfgId);
+    while (q.st.Step())
+      Load(q, layerRules, Kind::LayerRule, seq, [&](const ObjectHead& h) {
+        const uint32_t owner = rules.Get(q.st.Id(5), "a layer rule");
+        const Ref layer = layers.Opt(q.st.OptId(6), "a layer rule");
+        return b_.LayerRuleAt(owner, SeqOf(q.st), h, layer, static_cast<int32_t>(q.st.Int(7)));
+      });
+  }
+
+  Table noiseRules("noise rule");
+  {
+    Query q(db_, "", "noise_rule", cfgId);
+    while (q.st.Step())
+      Load(q, noiseRules, Kind::NoiseRule, seq, [&](const ObjectHead& h) { return b_.NoiseRuleAt(SeqOf(q.st), h); });
+  }
+
+  Table constVars("constant variable");
+  {
+    Query q(db_, ", type, value", "const_var", cfgId);
+    while (q.st.Step())
+      Load(q, constVars, Kind::ConstVar, seq, [&](const ObjectHead& h) {
+        return b_.ConstVarAt(SeqOf(q.st), h, static_cast<int32_t>(q.st.Int(5)), q.st.TextView(6));
+      });
+  }
+
+  Table enets("electrical net");
+  {
+    Query q(db_, ", class_id", "electrical_net", cfgId);
+    while (q.st.Step())
+      Load(q, enets, Kind::ElectricalNet, seq, [&](const ObjectHead& h) {
+        return b_.ENetAt(SeqOf(q.st), h, classes.Opt(q.st.OptId(5), "an electrical net"));
+      });
+  }
+
+  Table diffPairs("differential pair");
+  {
+    // A net is in one pair only: GetParentDiffPair has one answer.
+    std::vector<bool> paired(enets.rows, false);
+    const uint32_t firstNet = enets.rows == 0 ? 0 : enets.Find(enets.base);
+    Query q(db_, ", first_net, second_net", "diff_pair", cfgId);
+    while (q.st.Step())
+      Load(q, diffPairs, Kind::DiffPair, seq, [&](const ObjectHead& h) {
+        const Ref first = enets.Opt(q.st.OptId(5), "a differential pair");
+        const Ref second = enets.Opt(q.st.OptId(6), "a differential pair");
+        for (const Ref& e : {first, second}) {
+          if (e.IsNone()) continue;
+          const uint32_t at = e.HandleValue() - firstNet;
+          if (at >= paired.size() || paired[at]) Fail("an electrical net is in two differential pairs");
+          paired[at] = true;
+        }
+        return b_.DiffPairAt(SeqOf(q.st), h, first, second);
+      });
+  }
+
+  Table comps("component");
+  {
+    Query q(db_, "", "component", cfgId);
+    while (q.st.Step()) Load(q, comps, Kind::Component, seq, [&](const ObjectHead& h) { return b_.ComponentAt(SeqOf(q.st), h); });
+  }
+
+  Table logicalComps("logical component");
+  {
+    Query q(db_, ", component_id, label", "logical_comp", cfgId);
+    while (q.st.Step())
+      Load(q, logicalComps, Kind::LogicalComp, seq, [&](const ObjectHead& h) {
+        const uint32_t owner = comps.Get(q.st.Id(5), "a logical component");
+        const bool labelled = !q.st.IsNull(6);
+        return b_.LogicalCompAt(owner, SeqOf(q.st), h, labelled, labelled ? q.st.TextView(6) : std::string_view());
+      });
     Stmt attr(db_,
               "SELECT a.logical_comp_id, a.name, a.type, a.value FROM attribute a JOIN logical_comp l "
               "ON l.id = a.logical_comp_id WHERE l.config_id = ? ORDER BY a.logical_comp_id, a.seq, a.rowid",
               "attribute");
     attr.Bind(cfgId);
     while (attr.Step()) {
-      LogicalCompRec* owner = logicalComps.Get(attr.Id(0), "an attribute");
-      AttributeRec a;
-      a.name = attr.Text(1);
-      a.type = static_cast<int32_t>(attr.Int(2));
-      a.value = attr.Text(3);
-      owner->attributes.push_back(std::move(a));
+      const uint32_t owner = logicalComps.Get(attr.Id(0), "an attribute");
+      const std::string_view name = attr.TextView(1);
+      const int32_t type = static_cast<int32_t>(attr.Int(2));
+      b_.AttributeOf(owner, name, type, attr.TextView(3));
       ++seen_["attribute"];
     }
   }
 
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<ObjectRec> logicalPins("logical pin");
-  Query logicalPin(db_, "", "logical_pin", cfgId);
-  while (logicalPin.st.Step()) Load(logicalPin, cfg.logicalPinStore, Kind::LogicalPin, logicalPins, id, seq);
-
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<PNetRec> pnets("physical net");
-  Query pnet(db_, ", type, enet_id", "physical_net", cfgId);
-  while (pnet.st.Step()) {
-    PNetRec& r = Load(pnet, cfg.pnetStore, Kind::PhysicalNet, pnets, id, seq);
-    r.type = static_cast<int32_t>(pnet.st.Int(5));
-    ENetRec* e = enets.Opt(pnet.st.OptId(6), "a physical net");
-    r.enet = e;
-    lists.Add(cfg.pnets, seq, &r);
+  Table logicalPins("logical pin");
+  {
+    Query q(db_, "", "logical_pin", cfgId);
+    while (q.st.Step()) Load(q, logicalPins, Kind::LogicalPin, seq, [&](const ObjectHead& h) { return b_.LogicalPinRow(h); });
   }
 
-  lists.Finish();
-  // A net's physical nets come in the configuration's order.
-  for (const ObjectRec* n : cfg.pnets) {
-    const PNetRec& net = *static_cast<const PNetRec*>(n);
-    if (net.enet != nullptr) const_cast<ENetRec*>(net.enet)->pnets.push_back(&net);
+  Table pnets("physical net");
+  {
+    Query q(db_, ", type, enet_id", "physical_net", cfgId);
+    while (q.st.Step())
+      Load(q, pnets, Kind::PhysicalNet, seq, [&](const ObjectHead& h) {
+        const int32_t type = static_cast<int32_t>(q.st.Int(5));
+        return b_.PNetAt(SeqOf(q.st), h, type, enets.Opt(q.st.OptId(6), "a physical net"));
+      });
   }
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<PinRec> pins("pin");
-  std::vector<std::pair<PinRec*, std::optional<int64_t>>> pinParents;
-  Query pin(db_, ", component_id, kind, type, logical_pin_id, parent_id, pnet_id, pnet_seq", "pin", cfgId);
-  while (pin.st.Step()) {
-    PinRec& r = Load(pin, cfg.pinStore, Kind::Pin, pins, id, seq);
-    CompRec* owner = comps.Opt(pin.st.OptId(5), "a pin");
-    r.component = owner;
-    r.filterKey = static_cast<int32_t>(pin.st.Int(6));
-    r.type = static_cast<int32_t>(pin.st.Int(7));
-    r.logical = logicalPins.Opt(pin.st.OptId(8), "a pin");
-    pinParents.emplace_back(&r, pin.st.OptId(9));
-    PNetRec* net = pnets.Opt(pin.st.OptId(10), "a pin");
-    r.pnet = net;
-    if (net != nullptr) {
-      if (pin.st.IsNull(11)) pin.st.Bad(11, "is missing for a pin in a physical net");
-      lists.Add(net->pins, pin.st.Int(11, INT64_MIN, INT64_MAX), &r);
+
+  Table pins("pin");
+  {
+    std::vector<std::pair<uint32_t, int64_t>> parented;  // pins with a parent, and its id
+    Query q(db_, ", component_id, kind, type, logical_pin_id, parent_id, pnet_id, pnet_seq", "pin", cfgId);
+    while (q.st.Step())
+      Load(q, pins, Kind::Pin, seq, [&](const ObjectHead& h) {
+        const Ref owner = comps.Opt(q.st.OptId(5), "a pin");
+        const int32_t kind = static_cast<int32_t>(q.st.Int(6));
+        const int32_t type = static_cast<int32_t>(q.st.Int(7));
+        const Ref logical = logicalPins.Opt(q.st.OptId(8), "a pin");
+        const std::optional<int64_t> parent = q.st.OptId(9);
+        const Ref net = pnets.Opt(q.st.OptId(10), "a pin");
+        int64_t netSeq = 0;
+        if (!net.IsNone()) {
+          if (q.st.IsNull(11)) q.st.Bad(11, "is missing for a pin in a physical net");
+          netSeq = q.st.Int(11, INT64_MIN, INT64_MAX);
+        }
+        const uint32_t pin = b_.PinAt(owner, SeqOf(q.st), h, kind, type, logical, net, netSeq);
+        if (parent) parented.emplace_back(pin, *parent);
+        return pin;
+      });
+    const uint32_t first = pins.rows == 0 ? 0 : pins.Find(pins.base);
+    std::vector<uint32_t> parent(pins.rows, kNoIndex);
+    for (const auto& [pin, id] : parented) {
+      const uint32_t p = pins.Get(id, "a pin");
+      b_.PinParent(pin, Ref::Handle(p));
+      parent[pin - first] = p;
     }
-    lists.Add(owner != nullptr ? owner->pins : cfg.pins, seq, &r);
-  }
-  // Children follow store order, the order pins were loaded in.
-  for (size_t i = 0; i < pinParents.size(); ++i) {
-    auto& [rec, parent] = pinParents[i];
-    PinRec* p = pins.Opt(parent, "a pin");
-    rec->parent = p;
-    if (p != nullptr) p->children.push_back(rec);
-  }
-  for (auto& [rec, parent] : pinParents) {
-    size_t levels = 0;
-    for (const PinRec* up = rec->parent; up != nullptr; up = up->parent) {
-      if (up == rec) Fail("pin parents form a cycle");
-      if (++levels > kMaxNesting) Fail("pin parents nested deeper than " + std::to_string(kMaxNesting) + " levels");
-    }
+    std::vector<std::pair<uint32_t, int64_t>>().swap(parented);
+    CheckChains(parent, first, "pin parents");
   }
 
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<FromToRec> fromTos("from-to");
-  Query fromTo(db_, ", pnet_id, from_pin, to_pin", "fromto", cfgId);
-  while (fromTo.st.Step()) {
-    FromToRec& r = Load(fromTo, cfg.fromToStore, Kind::FromTo, fromTos, id, seq);
-    PNetRec* net = pnets.Get(fromTo.st.Id(5), "a from-to");
-    r.pnet = net;
-    r.from = pins.Opt(fromTo.st.OptId(6), "a from-to");
-    r.to = pins.Opt(fromTo.st.OptId(7), "a from-to");
-    lists.Add(net->fromTos, seq, &r);
+  Table fromTos("from-to");
+  {
+    Query q(db_, ", pnet_id, from_pin, to_pin", "fromto", cfgId);
+    while (q.st.Step())
+      Load(q, fromTos, Kind::FromTo, seq, [&](const ObjectHead& h) {
+        const uint32_t net = pnets.Get(q.st.Id(5), "a from-to");
+        const Ref from = pins.Opt(q.st.OptId(6), "a from-to");
+        const Ref to = pins.Opt(q.st.OptId(7), "a from-to");
+        return b_.FromToAt(net, SeqOf(q.st), h, from, to);
+      });
   }
 
-  lists.Finish();  // one table at a time: the gathered rows stay few
-  Table<PinPairRec> pinPairs("pin pair");
-  Query pinPair(db_, ", enet_id, type, first_pin, second_pin", "pin_pair", cfgId);
-  while (pinPair.st.Step()) {
-    PinPairRec& r = Load(pinPair, cfg.pinPairStore, Kind::PinPair, pinPairs, id, seq);
-    ENetRec* net = enets.Get(pinPair.st.Id(5), "a pin pair");
-    r.enet = net;
-    r.filterKey = static_cast<int32_t>(pinPair.st.Int(6));
-    r.first = pins.Opt(pinPair.st.OptId(7), "a pin pair");
-    r.second = pins.Opt(pinPair.st.OptId(8), "a pin pair");
-    lists.Add(net->pinPairs, seq, &r);
+  Table pinPairs("pin pair");
+  {
+    Query q(db_, ", enet_id, type, first_pin, second_pin", "pin_pair", cfgId);
+    while (q.st.Step())
+      Load(q, pinPairs, Kind::PinPair, seq, [&](const ObjectHead& h) {
+        const uint32_t net = enets.Get(q.st.Id(5), "a pin pair");
+        const int32_t type = static_cast<int32_t>(q.st.Int(6));
+        const Ref first = pins.Opt(q.st.OptId(7), "a pin pair");
+        const Ref second = pins.Opt(q.st.OptId(8), "a pin pair");
+        return b_.PinPairAt(net, SeqOf(q.st), h, type, first, second);
+      });
   }
 
-  lists.Finish();
   const std::pair<const char*, const AnyTable*> counted[] = {
       {"layer", &layers}, {"constraint_class", &classes}, {"scheme", &schemes}, {"rule", &rules},
       {"layer_rule", &layerRules}, {"noise_rule", &noiseRules}, {"const_var", &constVars},
@@ -355,9 +386,7 @@ bool ReadDatabaseId(const std::string& path, std::string& id, std::string& error
   return true;
 }
 
-namespace {
-
-bool ReadRows(const std::string& path, Model& model, std::string& error) {
+bool ReadDatabase(const std::string& path, DesignModel& model, std::string& error) {
   WorkBudget budget;  // outlives the connection that counts it down
   Db db;
   std::string reason;
@@ -365,32 +394,23 @@ bool ReadRows(const std::string& path, Model& model, std::string& error) {
     error = path + ": " + reason;
     return false;
   }
-  Model built;
   try {
-    Reader(db).Read(built);
+    DesignBuilder builder;
+    Reader(db, builder).Read();
+    DesignModel built;
+    builder.Finish(built);
+    model = std::move(built);
   } catch (const DbError& e) {
     const std::string why = UntrustedFailure(e.code, budget);
     error = path + ": " + (why.empty() ? "not a valid design database: " + e.message : why);
+    return false;
+  } catch (const BuildError& e) {
+    error = path + ": not a valid design database: " + e.what();
     return false;
   } catch (const std::exception& e) {
     error = path + ": cannot read the database: " + e.what();
     return false;
   }
-  model = std::move(built);
-  return true;
-}
-
-}  // namespace
-
-bool ReadDatabase(const std::string& path, DesignModel& out, std::string& error) {
-  Model model;
-  if (!ReadRows(path, model, error)) return false;
-  auto flat = std::make_unique<Flat>();
-  if (!BuildFlat(model, *flat, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  out = DesignModel(std::move(flat));
   return true;
 }
 

@@ -25,7 +25,7 @@
 
 #include "halvex/version.h"
 #include "message_text.h"
-#include "model.h"
+#include "ops.h"
 
 namespace Halvex {
 namespace detail {

@@ -156,12 +156,17 @@ class Streamer {
       if (!sawVersion_) Bad("halvex", "required member is missing (the format version, 1)");
     } else if (l.type == L::Snapshot) {
       const Common c = ReadCommon(l.members, l.path, l.count);
+      if (c.hasName && !snapshotNames_.insert(c.name).second)
+        Bad(Member(l.path, "name"), "duplicate snapshot name " + Quote(c.name));
+      configNames_.clear();
       b_.SnapshotHead(c.Head());
       const Json& blocks = OptArray(l.members, l.path, "blocks");
       for (size_t i = 0; i < blocks.size(); ++i) b_.Block(Text(blocks[i], Item(Member(l.path, "blocks"), i)));
       b_.EndSnapshot();
     } else if (l.type == L::Config) {
       const Common c = ReadCommon(l.members, l.path, l.count);
+      if (c.hasName && !configNames_.insert(c.name).second)
+        Bad(Member(l.path, "name"), "duplicate configuration name " + Quote(c.name));
       b_.ConfigHead(c.Head());
       b_.EndConfig();
     }
@@ -205,6 +210,8 @@ class Streamer {
   JsonTreeBuilder capture_;
   bool capturing_ = false;
   bool sawVersion_ = false;
+  // Names are unique among snapshots, and among a snapshot's configurations.
+  std::unordered_set<std::string> snapshotNames_, configNames_;
 };
 
 // Duplicate member names are legal JSON but, in a hand-written file, almost

@@ -107,6 +107,12 @@ class Ref {
   uint32_t handle_ = 0;
 };
 
+// The kinds of object, numbered as a database stores them (owner_kind).
+enum class ObjectKind : uint8_t {
+  Snapshot = 1, Config, Design, Layer, ConstraintClass, Scheme, Rule, LayerRule, NoiseRule, ConstVar, Component,
+  LogicalComp, LogicalPin, Pin, PhysicalNet, FromTo, ElectricalNet, PinPair, DiffPair, Constraint
+};
+
 // One constraint value: the code (0 none, 1 integer, 2 double, 3 text,
 // 4 integer list, 5 double list, 6 other) and the member of that code; a
 // rendering, when given, is what GetValueByString answers. The pointed-to
@@ -199,6 +205,50 @@ class HALVEX_API DesignBuilder {
   // leaf just added, else the innermost open object); an object's
   // constraints come together. key must be free of NUL characters.
   void Constraint(std::string_view key, uint32_t index, uint64_t fail, const ConstraintValue& value);
+
+  // --- Rows: objects of the open configuration that come with their places ---
+  // A database gives each object its owner (by handle, the owner added
+  // before) and its seq, its place in the owner's list; a list comes out
+  // ordered by seq, equal seqs in the order the objects came. References
+  // are Ref::Handle of objects of the same configuration.
+
+  // Room for about count more objects of kind (Constraint: constraints);
+  // only a hint.
+  void Expect(ObjectKind kind, uint64_t count);
+  uint32_t LayerAt(int64_t seq, const ObjectHead& head, int32_t type, int32_t number, int32_t metallic);
+  // A class, placed among the design's classes or its parent's children by ClassPlace.
+  uint32_t ClassRow(const ObjectHead& head);
+  void ClassPlace(uint32_t cls, const Ref& parent, int64_t seq);
+  uint32_t SchemeAt(int64_t seq, const ObjectHead& head);
+  // A rule of scheme, placed among its rules or its parent rule's children by RulePlace.
+  uint32_t RuleRow(const ObjectHead& head);
+  void RulePlace(uint32_t rule, uint32_t scheme, const Ref& parent, int64_t seq);
+  uint32_t LayerRuleAt(uint32_t rule, int64_t seq, const ObjectHead& head, const Ref& layer, int32_t layerIndex);
+  uint32_t NoiseRuleAt(int64_t seq, const ObjectHead& head);
+  uint32_t ConstVarAt(int64_t seq, const ObjectHead& head, int32_t type, std::string_view value);
+  uint32_t ENetAt(int64_t seq, const ObjectHead& head, const Ref& cls);
+  // first and second must not be in another pair (the reader checks).
+  uint32_t DiffPairAt(int64_t seq, const ObjectHead& head, const Ref& first, const Ref& second);
+  uint32_t ComponentAt(int64_t seq, const ObjectHead& head);
+  uint32_t LogicalCompAt(uint32_t component, int64_t seq, const ObjectHead& head, bool hasLabel, std::string_view label);
+  // The attributes of one logical component come together, in order.
+  void AttributeOf(uint32_t logicalComp, std::string_view name, int32_t type, std::string_view value);
+  uint32_t LogicalPinRow(const ObjectHead& head);
+  uint32_t PNetAt(int64_t seq, const ObjectHead& head, int32_t type, const Ref& enet);
+  // A pin of component (Ref::None: of the configuration's own list) at seq;
+  // with a pnet, at pnetSeq in that net's pins.
+  uint32_t PinAt(const Ref& component, int64_t seq, const ObjectHead& head, int32_t kind, int32_t type,
+                 const Ref& logical, const Ref& pnet, int64_t pnetSeq);
+  // The parent of a pin, which may have come after it. Cycles are the reader's to refuse.
+  void PinParent(uint32_t pin, const Ref& parent);
+  uint32_t FromToAt(uint32_t pnet, int64_t seq, const ObjectHead& head, const Ref& from, const Ref& to);
+  uint32_t PinPairAt(uint32_t enet, int64_t seq, const ObjectHead& head, int32_t type, const Ref& first, const Ref& second);
+  // A constraint of the object of that kind; an object's constraints come together.
+  void ConstraintOf(ObjectKind kind, uint32_t object, std::string_view key, uint32_t index, uint64_t fail,
+                    const ConstraintValue& value);
+  // Drops every constraint the open configuration was given, for a reader
+  // that reads them again in another order.
+  void ForgetConstraints();
 
   // Makes the lists and name indexes and hands the model to out. The
   // builder is spent afterwards.
