@@ -9,7 +9,6 @@
 #include "kicad_import.h"
 #include "kicad_sexpr.h"
 #include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 

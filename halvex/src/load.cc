@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {

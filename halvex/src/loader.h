@@ -8,7 +8,6 @@
 
 #include "flat.h"
 #include "halvex/builder.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
