@@ -192,6 +192,30 @@ bool ImportDescriptionText(const std::string& text, const std::string& source, c
   }
 }
 
+bool ReadDescriptionText(const std::string& text, const std::string& source, DesignModel& model,
+                         std::string& error) {
+  try {
+    return detail::LoadDescription(text, source, model, error);
+  } catch (const std::exception& e) {
+    error = source + ": " + e.what();
+    return false;
+  }
+}
+
+bool WriteDesign(const DesignModel& model, const std::string& outputDir, bool force, ImportSummary* summary,
+                 std::string& error) {
+  if (!model.Built()) {
+    error = outputDir + ": no design to write";
+    return false;
+  }
+  try {
+    return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, true, summary);
+  } catch (const std::exception& e) {
+    error = outputDir + ": " + e.what();
+    return false;
+  }
+}
+
 bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force,
                        std::string& error) {
   return ImportDescription(descriptionPath, outputDir, force, true, error);
