@@ -33,6 +33,14 @@ struct DesignOptions {
 void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed = false);
 // Adds --json and --compact alone.
 void AddJsonOptions(CLI::App& sub, DesignOptions& options);
+// Adds --units UNIT, which chooses the unit of every length in the text
+// output (units.h) as it is parsed; AddDesignOptions adds it too.
+void AddUnitsOption(CLI::App& sub);
+
+// The units of the JSON output, which --units never changes:
+// {"length": "m", "constraint_lengths": "nm"}: the interfaces' lengths in
+// metres, and the numbers of length keys (IsLengthKey) as stored, nanometres.
+Json UnitsJson();
 
 // The snapshots as the JSON output gives them: name, blocks, configs.
 Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots);
