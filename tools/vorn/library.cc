@@ -105,6 +105,24 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
   return nullptr;
 }
 
+const Library* Library::Process(std::string& error) {
+  struct Loaded {
+    std::unique_ptr<Library> library;
+    std::string error;
+  };
+  // Made once, even when two threads ask at once. Kept, not destroyed at
+  // exit: unloading there would gain nothing (the process's mappings go
+  // with it) and would run the library's teardown while a thread or an
+  // exit path that skipped its closes may still hold an API object.
+  static const Loaded* const loaded = [] {
+    auto* made = new Loaded;
+    made->library = Load(made->error);
+    return made;
+  }();
+  if (!loaded->library) error = loaded->error;
+  return loaded->library.get();
+}
+
 Library::~Library() { dlclose(handle_); }
 
 iGetVORNDataAPI* Library::NewApi() const { return entry_(); }
