@@ -248,21 +248,6 @@ std::string ProjectDatabaseDir(const char* path, std::string& why) {
   return dir;
 }
 
-std::string WhyProjectDoesNotOpen(const char* path) {
-  std::string why;
-  const std::string dir = ProjectDatabaseDir(path, why);
-  if (dir.empty()) return why;
-  Halvex::HalvexPI db;
-  Halvex::ProjectData request;
-  request.DatabasePath = dir.c_str();
-  request.ClientName = "vorn";
-  if (db.OpenHalvex(request)) {
-    db.CloseHalvex();
-    return {};
-  }
-  return db.LastError().empty() ? dir + ": cannot be opened" : db.LastError();
-}
-
 void* LoadDependentLibrary(const char* name, bool plainName) {
   const std::string fileName = DependentLibraryFile(name, plainName);
   void* library = Os().OpenLibrary(fileName.c_str());

@@ -151,17 +151,17 @@ TEST_F(ProjectDir, WhyAProjectDoesNotOpen) {
   for (const Case& c : cases) {
     std::remove(project.c_str());
     if (c.text != "(none)") Write(c.text);
-    const std::string why = vorn::WhyProjectDoesNotOpen(project.c_str());
+    CaptureSink sink;
+    auto* api = new CGetVORNDataAPI_Halvex();
+    EXPECT_EQ(api->OpenDesign(project.c_str()), c.why.empty()) << c.name;
+    const std::string why = api->GetOpenError();
+    api->CloseDesign();
     if (c.why.empty()) {
       EXPECT_EQ(why, "") << c.name;
     } else {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
-    // The library's OpenDesign tells the same in one log line.
-    CaptureSink sink;
-    auto* api = new CGetVORNDataAPI_Halvex();
-    EXPECT_EQ(api->OpenDesign(project.c_str()), c.why.empty()) << c.name;
-    api->CloseDesign();
+    // The host's log tells the same in one line.
     ASSERT_EQ(sink.messages.size(), c.why.empty() ? 0U : 1U) << c.name;
     if (!c.why.empty()) {
       EXPECT_EQ(sink.messages[0].style, vorn::MessageStyle::Log) << c.name;

@@ -15,9 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "access/project_file.h"
-#include "halvex/halvex.h"
-#include "outline.h"
+#include "vorn/vorn_ext.h"
 
 namespace vorn_tool {
 
@@ -135,24 +133,11 @@ bool OpenedDesign::Open(const Library& library, const std::string& path, std::st
     return false;
   }
   if (api_->OpenDesign(path.c_str())) return true;
-  Close();
-
-  // The API answers only false; ask the database directly for the reason.
   error = "cannot open design " + path;
-  // A project file is resolved by the library, not the database: its
-  // reason comes from the same resolution (whose log line the library leaves
-  // out, VORN_LOG=0 in Load).
-  if (IsProjectFile(path)) {
-    const std::string why = vorn::WhyProjectDoesNotOpen(path.c_str());
-    if (!why.empty()) error += " (" + why + ")";
-  } else {
-    Halvex::HalvexPI db;
-    Halvex::ProjectData request;
-    request.DatabasePath = path.c_str();
-    request.ClientName = "vorn";
-    if (!db.OpenHalvex(request) && !db.LastError().empty()) error += " (" + db.LastError() + ")";
-    db.CloseHalvex();
-  }
+  auto* status = dynamic_cast<iVORN_OpenStatus*>(api_);
+  const std::string why = status != nullptr ? status->GetOpenError() : std::string();
+  if (!why.empty()) error += " (" + why + ")";
+  Close();
   return false;
 }
 

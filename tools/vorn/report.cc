@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "commands.h"
-#include "keys.h"
 #include "report_page.h"
 #include "stackup_svg.h"
 
@@ -41,9 +40,8 @@ int RunReport(const ReportOptions& options) {
   auto collect = [&data](const char* list, const Json& object) { data.Add(list, object); };
   std::unique_ptr<ReportDiff> diff;
   std::string error;
-  const std::vector<std::string>& keys = VocabularyKeys();
   if (options.other.path.empty()) {
-    if (!WalkDesign(options.design, keys, collect, data.side, error)) {
+    if (!WalkDesign(options.design, collect, data.side, error)) {
       PrintError(error);
       return kExitFailed;
     }
@@ -52,7 +50,7 @@ int RunReport(const ReportOptions& options) {
     diff = std::make_unique<ReportDiff>();
     DiffSide left{options.other, nullptr, {}};
     DiffSide right{options.design, collect, {}};
-    if (!DiffDesigns(left, right, keys, diff->diffs, error)) {
+    if (!DiffDesigns(left, right, diff->diffs, error)) {
       PrintError(error);
       return kExitFailed;
     }
