@@ -105,20 +105,18 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
 
 const Library* Library::Process(std::string& error) {
   struct Loaded {
+    Loaded() : library(Load(why)) {}
+    std::string why;  // first: Load sets it
     std::unique_ptr<Library> library;
-    std::string error;
   };
-  // Made once, even when two threads ask at once. Kept, not destroyed at
-  // exit: unloading there would gain nothing (the process's mappings go
-  // with it) and would run the library's teardown while a thread or an
-  // exit path that skipped its closes may still hold an API object.
-  static const Loaded* const loaded = [] {
-    auto* made = new Loaded;
-    made->library = Load(made->error);
-    return made;
-  }();
-  if (!loaded->library) error = loaded->error;
-  return loaded->library.get();
+  // Made once, even when two threads ask at once. Unloaded at exit, after
+  // main returns: every Session and OpenedDesign lives inside the command
+  // that made it, and the command joins its threads, so every API object is
+  // closed by then. (Kept loaded, the loader's records of it would be left
+  // for the leak checks to find.)
+  static const Loaded loaded;
+  if (!loaded.library) error = loaded.why;
+  return loaded.library.get();
 }
 
 Library::~Library() { dlclose(handle_); }
