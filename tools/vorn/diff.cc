@@ -138,11 +138,7 @@ int RunDiff(const DiffOptions& options) {
   } else if (!diffs.empty()) {
     WriteText(std::cout, left.info.where, right.info.where, diffs);
   }
-  std::cout.flush();
-  if (!std::cout) {
-    PrintError("cannot write the output");
-    return kTrouble;
-  }
+  // Output that could not be written is reported, with its reason, at exit (2).
   return diffs.empty() ? kSame : kDiffers;
 }
 

@@ -64,11 +64,7 @@ int RunDump(const DumpOptions& options) {
   }
   progress.Clear();
   writer->Close();
-  std::cout.flush();
-  if (!std::cout) {
-    PrintError("cannot write the output");
-    return kExitFailed;
-  }
+  // Output that could not be written is reported, with its reason, at exit.
   return kExitOk;
 }
 

@@ -1,11 +1,9 @@
 // vorn report: one configuration as a self-contained HTML page, or its
 // stackup alone as an SVG file.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "commands.h"
+#include "output.h"
 #include "report_page.h"
 #include "stackup_svg.h"
 
@@ -19,17 +17,6 @@ struct ReportOptions {
   std::string output;
   std::string stackupSvg;
 };
-
-// Writes text to path; a failed write leaves no partial file.
-bool WriteOut(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (out) return true;
-  std::remove(path.c_str());
-  PrintError("cannot write " + path);
-  return false;
-}
 
 int RunReport(const ReportOptions& options) {
   if (options.output.empty() && options.stackupSvg.empty()) {
@@ -58,10 +45,12 @@ int RunReport(const ReportOptions& options) {
     diff->otherWhere = left.info.where;
     diff->Index();
   }
-  if (!options.stackupSvg.empty() && !WriteOut(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
-    return kExitFailed;
+  if (!options.stackupSvg.empty() && !WriteOutputFile(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
+    return kExitWriteFailed;
   }
-  if (!options.output.empty() && !WriteOut(options.output, ReportPage(data, diff.get()))) return kExitFailed;
+  if (!options.output.empty() && !WriteOutputFile(options.output, ReportPage(data, diff.get()))) {
+    return kExitWriteFailed;
+  }
   return kExitOk;
 }
 
