@@ -1,5 +1,7 @@
 #include "walk.h"
 
+#include "fixed_defaults.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -117,6 +119,7 @@ Json Walker::Layer(iVORN_Layer& layer) {
   out["bulk_resistivity"] = layer.GetBulkResistivity();
   out["thickness"] = layer.GetThickness();
   out["trace_width"] = layer.GetTraceWidth();
+  out["defaults"] = DefaultMembers(layer);
   out["constraints"] = Constraints(layer);
   return out;
 }
@@ -133,6 +136,7 @@ Json Walker::NetClassRule(iVORN_NetClassRule& rule) {
     entry["typ_trace_width"] = lr.GetTypTraceWidth();
     entry["typ_impedance"] = lr.GetTypImpedance();
     entry["routable"] = lr.IsRoutable();
+    entry["defaults"] = DefaultMembers(lr);
     entry["constraints"] = Constraints(lr);
     layerRules.push_back(std::move(entry));
   });
@@ -223,10 +227,12 @@ Json Walker::PNet(iVORN_PNet& net) {
     entry["layer"] = NameOrNull(ft.GetLayer());
     entry["trace_width"] = ft.GetTraceWidth();
     entry["impedance"] = ft.GetImpedance();
+    entry["defaults"] = DefaultMembers(ft);
     entry["constraints"] = Constraints(ft);
     fromTos.push_back(std::move(entry));
   });
   out["from_tos"] = std::move(fromTos);
+  out["defaults"] = DefaultMembers(net);
   out["constraints"] = Constraints(net);
   return out;
 }
