@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -129,9 +130,23 @@ void RenderElement(std::ostream& out, const Json& element, size_t position, int 
   RenderText(out, rest, indent + 1);
 }
 
+namespace {
+
+// True when the object's "defaults" names member: its getter answered a
+// fixed default, not a stored value.
+bool IsDefault(const Json& object, const std::string& member) {
+  const auto defaults = object.find("defaults");
+  if (defaults == object.end() || !defaults->is_array()) return false;
+  return std::find(defaults->begin(), defaults->end(), Json(member)) != defaults->end();
+}
+
+}  // namespace
+
 void RenderText(std::ostream& out, const Json& object, int indent) {
   for (const auto& [key, value] : object.items()) {
-    if (key == "constraints" && value.is_object()) {
+    if (key == "defaults" && value.is_array()) {
+      continue;  // shown as "(default)" after each member it names
+    } else if (key == "constraints" && value.is_object()) {
       RenderConstraints(out, value, indent);
     } else if (value.is_object() && value.empty()) {
       out << Pad(indent) << Escaped(key) << ": none\n";
@@ -151,7 +166,8 @@ void RenderText(std::ostream& out, const Json& object, int indent) {
       out << Pad(indent) << Escaped(key) << " (" << value.size() << ")\n";
       for (size_t i = 0; i < value.size(); ++i) RenderElement(out, value[i], i, indent + 1);
     } else {
-      out << Pad(indent) << Escaped(key) << ": " << ScalarText(value, key) << '\n';
+      out << Pad(indent) << Escaped(key) << ": " << ScalarText(value, key) << (IsDefault(object, key) ? " (default)" : "")
+          << '\n';
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "walk.h"
 
+#include "fixed_defaults.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -119,6 +121,7 @@ Json Walker::Layer(iVORN_Layer& layer) {
   out["bulk_resistivity"] = layer.GetBulkResistivity();
   out["thickness"] = layer.GetThickness();
   out["trace_width"] = layer.GetTraceWidth();
+  out["defaults"] = DefaultMembers(layer);
   out["constraints"] = Constraints(layer);
   return out;
 }
@@ -135,6 +138,7 @@ Json Walker::NetClassRule(iVORN_NetClassRule& rule) {
     entry["typ_trace_width"] = lr.GetTypTraceWidth();
     entry["typ_impedance"] = lr.GetTypImpedance();
     entry["routable"] = lr.IsRoutable();
+    entry["defaults"] = DefaultMembers(lr);
     entry["constraints"] = Constraints(lr);
     layerRules.push_back(std::move(entry));
   });
@@ -225,10 +229,12 @@ Json Walker::PNet(iVORN_PNet& net) {
     entry["layer"] = NameOrNull(ft.GetLayer());
     entry["trace_width"] = ft.GetTraceWidth();
     entry["impedance"] = ft.GetImpedance();
+    entry["defaults"] = DefaultMembers(ft);
     entry["constraints"] = Constraints(ft);
     fromTos.push_back(std::move(entry));
   });
   out["from_tos"] = std::move(fromTos);
+  out["defaults"] = DefaultMembers(net);
   out["constraints"] = Constraints(net);
   return out;
 }
