@@ -154,7 +154,7 @@ int RunGet(const GetOptions& options) {
     std::cout << Escaped(what) << '\n';
     RenderText(std::cout, result, 1);
   } else {
-    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << ConstraintText(value) << '\n';
+    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << ConstraintText(value, key) << '\n';
   }
   for (const auto& key : answer.missing) PrintError(session.Where() + ": " + what + " has no constraint \"" + key + "\"");
   return answer.missing.empty() ? kExitOk : kExitFailed;

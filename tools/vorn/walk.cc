@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pin_kinds.h"
+
 namespace vorn_tool {
 
 namespace {
@@ -238,6 +240,8 @@ Json Walker::Pin(iVORN_Pin& pin) {
   out["name"] = pin.GetName();
   out["display_name"] = pin.GetDisplayName();
   out["index"] = pin.GetIndex();
+  auto* kind = dynamic_cast<iVORN_PinKind*>(&pin);
+  out["kind"] = kind != nullptr ? kind->GetPinKind() : -1;
   out["component_pin"] = pin.IsComponentPin();
   out["special_pin"] = pin.IsSpecialPin();
   out["special_kind"] = pin.GetSpecialPinKind();
@@ -272,6 +276,7 @@ Json Walker::Component(iVORN_Component& component) {
   out["model"] = component.GetPartModel();
   out["tech"] = component.GetPartTech();
   out["pin_count"] = component.GetPinCount();
+  out["special_pins"] = SpecialPinsOf(component);
   Json pins = Json::array();
   ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
   out["pins"] = std::move(pins);
