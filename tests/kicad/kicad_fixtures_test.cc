@@ -254,9 +254,12 @@ TEST_F(KicadFixtures, StackupLayersAreKeptWhole) {
     const Json got = Get("kicad8", {"layer", l.name, "HEIGHT"});
     ASSERT_TRUE(got.is_object());
     EXPECT_DOUBLE_EQ(got["HEIGHT"].value("double", -1.0), l.height);
-    if (l.dielconst > 0) EXPECT_DOUBLE_EQ(Get("kicad8", {"layer", l.name, "DIELCONST"})["DIELCONST"].value("double", -1.0), l.dielconst);
-    if (l.material != nullptr)
+    if (l.dielconst > 0) {
+      EXPECT_DOUBLE_EQ(Get("kicad8", {"layer", l.name, "DIELCONST"})["DIELCONST"].value("double", -1.0), l.dielconst);
+    }
+    if (l.material != nullptr) {
       EXPECT_EQ(Get("kicad8", {"layer", l.name, "MATERIAL"})["MATERIAL"].value("text", ""), l.material);
+    }
   }
   EXPECT_DOUBLE_EQ(Get("kicad8", {"layer", "dielectric 1 (2)", "LOSS_TAN"})["LOSS_TAN"].value("double", -1.0), 0.018);
 
