@@ -3,7 +3,8 @@
 
 Which lines are read: the lines of indented code blocks (four spaces or more,
 after a blank line, outside a fenced block) and of fenced blocks marked sh,
-shell, bash or console.
+shell, bash or console (a leading "$ " dropped). A line indented deeper than
+its block's first line continues the line above it.
 
 Which of those are command lines: those whose first word, after any
 NAME=value assignments, is `vorn`, one of cmake, ctest, c++, sudo, xvfb-run,
@@ -24,8 +25,8 @@ How a command line is taken:
   (BUILD/ too, the docs' name for it), /usr/share/kicad/demos/ by the copy of
   the demos the tests fetched (or VORN_KICAD_DEMOS), and /tmp/ by a fresh
   directory for each doc, so parallel runs do not meet and a doc's own lines
-  see each other's files.
-  A line that names a /tmp path a skipped line names is skipped with it.
+  see each other's files. A line that names a /tmp path a skipped line names
+  is skipped with it.
 - The exit code must be 0, or N where the line ends with the comment
   `# exits N` (`vorn diff` exits 1 when something differs).
 
