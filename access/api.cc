@@ -44,24 +44,30 @@ void LogProjectFailure(const char* path, const std::string& why) {
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   m_discretesState = DiscretesState::kUnread;
-  if (path == nullptr) return false;
+  m_rulePathsRead = false;
+  m_openError.clear();
+  if (path == nullptr || *path == '\0') {
+    m_openError = "no path given";
+    return false;
+  }
   const bool project = vorn::PathExtension(path) == ".prj";
   if (project) {
     std::string why;
     m_dbPath = vorn::ProjectDatabaseDir(path, why);
     if (m_dbPath.empty()) {
+      m_openError = why.empty() ? "the project file names no design database" : why;
       LogProjectFailure(path, why);
       return false;
     }
   } else {
     m_dbPath = path;
   }
-  if (m_dbPath.empty()) return false;
   m_request.Option = false;
   m_request.DatabasePath = m_dbPath.c_str();
   m_request.ClientName = vorn::MakeClientName(*m_platform, m_platform->UtcSeconds(), m_dbPath).c_str();
   if (m_halvex.OpenHalvex(m_request)) return true;
-  if (project) LogProjectFailure(path, m_halvex.LastError());
+  m_openError = m_halvex.LastError().empty() ? m_dbPath + ": cannot be opened" : m_halvex.LastError();
+  if (project) LogProjectFailure(path, m_openError);
   return false;
 }
 
@@ -98,6 +104,7 @@ iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {
 
 bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* config) {
   m_discretesState = DiscretesState::kUnread;
+  m_rulePathsRead = false;
   if (!m_halvex.IsOpenHalvex()) return false;
   if (!m_halvex.GetSnapshotByName(m_activeSnapshot, snapshot)) return false;
   return static_cast<bool>(m_activeSnapshot->GetVornConfig(m_activeConfig, config));

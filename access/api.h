@@ -11,6 +11,7 @@
 #include "physical/discretes.h"
 #include "shared/platform.h"
 #include "vorn/vorn.h"
+#include "vorn/vorn_ext.h"
 
 namespace vorn {
 // "GetVORNDataAPI_" + the UTC time at seconds as "%Y%m%d%H%M%S_" (empty when it
@@ -21,7 +22,10 @@ std::string MakeClientName(Platform& platform, int64_t seconds, const std::strin
 std::string PathExtension(const char* path);
 }  // namespace vorn
 
-class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
+class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
+                                     public iVORN_OwnConstraints,
+                                     public iVORN_NetClassRuleList,
+                                     public iVORN_OpenStatus {
  public:
   // platform supplies the clock; it must outlive this object.
   explicit CGetVORNDataAPI_Halvex(vorn::Platform* platform = vorn::Platform::Default());
@@ -46,6 +50,12 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   iVORN_ENet* FindENet(const char* name) override;
   iVORN_Constraint* GetDesignConstraint(const char* key) override;
   iVORN_NetClassRule* FindNetClassRule(const char* path) override;
+  // The design constraints of the active configuration.
+  int GetOwnConstraintCount() override;
+  iVORN_Constraint* GetOwnConstraint(int position) override;
+  int GetNetClassRuleCount() override;
+  std::string GetNetClassRulePath(int position) override;
+  std::string GetOpenError() override { return m_openError; }
 
   // For the wrappers.
   Halvex::HalvexPI& Connection() { return m_halvex; }
@@ -66,6 +76,7 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   ~CGetVORNDataAPI_Halvex();  // CloseDesign is the only way out
 
   std::string m_dbPath;
+  std::string m_openError;  // why the last OpenDesign failed
   Halvex::HalvexPI m_halvex;
   Halvex::ProjectData m_request;
   Halvex::ListT<Halvex::SnapshotInfo> m_snapshots;
@@ -75,6 +86,11 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI {
   vorn::BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
   enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
   vorn::DiscretePrefixes m_discretes;
+  // The rule paths of the selection, listed at the first call after
+  // OpenDesign or SetActiveConfig.
+  const std::vector<std::string>& RulePaths();
+  bool m_rulePathsRead = false;
+  std::vector<std::string> m_rulePaths;
 };
 
 #endif

@@ -1,5 +1,10 @@
 // The design-level enumerations and lookups; each starts from the active
 // configuration and asks the database again.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "access/api.h"
 #include "access/path_names.h"
 #include "access/wrapper.h"
@@ -91,18 +96,81 @@ iVORN_Constraint* CGetVORNDataAPI_Halvex::GetDesignConstraint(const char* key) {
   return vorn::ConstraintOf(this, design, key);
 }
 
+int CGetVORNDataAPI_Halvex::GetOwnConstraintCount() {
+  Halvex::ContainerT<IVornDesign> design;
+  return GetDesign(design) ? vorn::OwnConstraintCount(design) : 0;
+}
+
+iVORN_Constraint* CGetVORNDataAPI_Halvex::GetOwnConstraint(int position) {
+  Halvex::ContainerT<IVornDesign> design;
+  return GetDesign(design) ? vorn::OwnConstraint(this, design, position) : nullptr;
+}
+
+namespace {
+
+// The master scheme of the active configuration's design.
+bool MasterScheme(CGetVORNDataAPI_Halvex& api, Halvex::IteratorT<Halvex::IVornScheme>& scheme) {
+  Halvex::ContainerT<IVornDesign> design;
+  if (!api.GetDesign(design) || !design->GetIterSchemes(scheme)) return false;
+  while (scheme->IsValid() && !NameIs(*scheme.operator->(), "(Master)")) scheme++;
+  return static_cast<bool>(scheme->IsValid());
+}
+
+using Rules = Halvex::IteratorT<Halvex::IVornSchemaNetClassRule>;
+
+// Rule trees are checked to be trees as they are read; the depth bound keeps
+// a deep one from exhausting the stack all the same.
+constexpr int kMaxRuleDepth = 64;
+
+void ListRules(Rules rules, const std::string& prefix, int depth, std::vector<std::string>& out) {
+  if (depth > kMaxRuleDepth) return;
+  for (; rules->IsValid(); rules++) {
+    Halvex::String name;
+    rules->GetName(name);
+    const std::string path = prefix + name.str();
+    out.push_back(path);
+    Rules children;
+    if (rules->GetIterSchemeNetClassRuleChild(children)) ListRules(children, path + "/", depth + 1, out);
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& CGetVORNDataAPI_Halvex::RulePaths() {
+  if (!m_rulePathsRead) {
+    m_rulePaths.clear();
+    Halvex::IteratorT<Halvex::IVornScheme> scheme;
+    Rules top;
+    if (MasterScheme(*this, scheme) && scheme->GetIterSchemaNetClassRules(top)) {
+      std::vector<std::string> all;
+      ListRules(top, "", 0, all);
+      std::set<std::string> seen;
+      for (auto& path : all)
+        if (seen.insert(path).second) m_rulePaths.push_back(std::move(path));
+    }
+    m_rulePathsRead = true;
+  }
+  return m_rulePaths;
+}
+
+int CGetVORNDataAPI_Halvex::GetNetClassRuleCount() {
+  const size_t n = RulePaths().size();
+  return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(n);
+}
+
+std::string CGetVORNDataAPI_Halvex::GetNetClassRulePath(int position) {
+  const auto& paths = RulePaths();
+  return position >= 0 && static_cast<size_t>(position) < paths.size() ? paths[static_cast<size_t>(position)]
+                                                                        : std::string();
+}
+
 // The deepest rule of the master scheme that the path's names reach in
 // order: a name that matches nothing is passed over, and until a top-level
 // rule has matched each name is sought among the top-level rules.
 iVORN_NetClassRule* CGetVORNDataAPI_Halvex::FindNetClassRule(const char* path) {
-  Halvex::ContainerT<IVornDesign> design;
-  if (!GetDesign(design)) return nullptr;
   Halvex::IteratorT<Halvex::IVornScheme> scheme;
-  if (!design->GetIterSchemes(scheme)) return nullptr;
-  while (scheme->IsValid() && !NameIs(*scheme.operator->(), "(Master)")) scheme++;
-  if (!scheme->IsValid()) return nullptr;
+  if (!MasterScheme(*this, scheme)) return nullptr;
 
-  using Rules = Halvex::IteratorT<Halvex::IVornSchemaNetClassRule>;
   Rules rule;
   for (const std::string& name : vorn::SplitPath(path)) {
     if (!rule.IsValid()) {

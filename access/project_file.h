@@ -45,17 +45,13 @@ namespace vorn {
 // has no section "Halvex", no key "HalvexDir" in it, or names a directory
 // that is not there.
 std::string ProjectDatabaseDir(const char* path, std::string& why);
-// Why the design that the project file at path names does not open: the
-// reason ProjectDatabaseDir gives, or the database's own error; empty when
-// it opens.
-std::string WhyProjectDoesNotOpen(const char* path);
-
 // Loads name (+ "70" unless plainName) + ".dll"; on failure tells the user
 // why and gives null.
 void* LoadDependentLibrary(const char* name, bool plainName);
 // The path library's factory, kept for the life of the process once
 // obtained; null (after telling the user) when the library or its entry is
-// missing, tried again on the next call.
+// missing, tried again on the next call. Safe from any thread: callers
+// take turns, so the library is loaded once.
 iHighSpeedPathsFactory* LoadHighSpeedPathsFactory();
 }  // namespace vorn
 

@@ -2,11 +2,37 @@
 
 #include "access/api.h"
 
+#include <cstdint>
+
 CHalvex_SnapShot::CHalvex_SnapShot(vorn::Api* api, const Handle& handle) : Named(api, handle) {
   if (m_handle.IsValid()) LoadBlocks();
 }
 
-void CHalvex_SnapShot::LoadBlocks() { m_handle->GetListTopLevelBlocks(m_blocks); }
+void CHalvex_SnapShot::LoadBlocks() {
+  m_blocks.Clear();
+  m_configsRead = false;
+  m_handle->GetListTopLevelBlocks(m_blocks);
+}
+
+const std::vector<Halvex::ConfigInfo>& CHalvex_SnapShot::Configs() {
+  if (!m_configsRead) {
+    m_configs.Clear();
+    if (!m_handle->GetListConfigs(m_configs)) m_configs.Clear();
+    m_configsRead = true;
+  }
+  return m_configs.Items();
+}
+
+int CHalvex_SnapShot::GetConfigCount() {
+  const size_t n = Configs().size();
+  return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(n);
+}
+
+std::string CHalvex_SnapShot::GetConfigName(int position) {
+  const auto& configs = Configs();
+  if (position < 0 || static_cast<size_t>(position) >= configs.size()) return {};
+  return configs[static_cast<size_t>(position)].Name.str();
+}
 
 iVORN_Iterator* CHalvex_SnapShot::GetIterTopBlocks() {
   return new (std::nothrow) CHalvex_TopBlock_it(m_api, m_blocks.GetIterator());

@@ -3,19 +3,30 @@
 #define VORN_ACCESS_SNAPSHOT_H
 
 #include "access/wrapper.h"
+#include "vorn/vorn_ext.h"
 
-class CHalvex_SnapShot : public vorn::Named<vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>> {
+class CHalvex_SnapShot : public vorn::Named<vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>>,
+                         public iVORN_SnapShotConfigs {
  public:
   // Takes the snapshot's block list from the database (a failure leaves it empty).
   CHalvex_SnapShot(vorn::Api* api, const Handle& handle);
 
   iVORN_Iterator* GetIterTopBlocks() override;
   int GetTimeStamp() override;
+  int GetConfigCount() override;
+  std::string GetConfigName(int position) override;
 
  protected:
+  // Takes the block list of the snapshot the handle now stands on; its
+  // configurations are read again when next asked for.
   void LoadBlocks();
 
   Halvex::ListT<Halvex::BlockInfo> m_blocks;
+
+ private:
+  const std::vector<Halvex::ConfigInfo>& Configs();
+  Halvex::ListT<Halvex::ConfigInfo> m_configs;
+  bool m_configsRead = false;
 };
 
 // Walks the API object's snapshot list, taking each snapshot by name.

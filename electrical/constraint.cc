@@ -54,6 +54,11 @@ int CHalvex_Constraint::GetValueInt() {
   return data.IntValue;
 }
 
+int CHalvex_Constraint::GetValueType() {
+  Halvex::EConstraintType type = Halvex::CT_NONE;
+  return m_handle->GetValueType(type) ? static_cast<int>(type) : 0;
+}
+
 void CHalvex_Constraint::AppendValues(std::vector<double>& values) {
   Halvex::ConstraintData data;
   m_handle->GetValue(data);

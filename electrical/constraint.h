@@ -3,13 +3,16 @@
 #ifndef VORN_ELECTRICAL_CONSTRAINT_H
 #define VORN_ELECTRICAL_CONSTRAINT_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "access/wrapper.h"
+#include "vorn/vorn_ext.h"
 
-class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>> {
+class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>>,
+                           public iVORN_ConstraintType {
  public:
   using Named::Named;
   // Made in storage the API object keeps for reuse (null when none can be
@@ -22,6 +25,7 @@ class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Ha
   double GetValueDouble() override;
   int GetValueInt() override;
   void AppendValues(std::vector<double>& values) override;
+  int GetValueType() override;
 };
 
 namespace vorn {
@@ -35,12 +39,33 @@ iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, c
   return new (api) CHalvex_Constraint(api, constraint);
 }
 
-// GetConstraint(key) for every object kind that carries constraints.
+// The number of constraints the object owns; 0 when it cannot list them.
+template <class Db>
+int OwnConstraintCount(const Halvex::ContainerT<Db>& object) {
+  uint32_t count = 0;
+  if (!object->GetConstraintCount(count)) return 0;
+  return count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(count);
+}
+
+// A new constraint at that position of the object's own, or null.
+template <class Db>
+iVORN_Constraint* OwnConstraint(Api* api, const Halvex::ContainerT<Db>& object, int position) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  if (position < 0 || !object->GetConstraintAt(constraint, static_cast<uint32_t>(position))) return nullptr;
+  return new (api) CHalvex_Constraint(api, constraint);
+}
+
+// GetConstraint(key), and the list of its own constraints, for every object
+// kind that carries constraints.
 template <class Base>
-class WithConstraints : public Base {
+class WithConstraints : public Base, public iVORN_OwnConstraints {
  public:
   using Base::Base;
   iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
+  int GetOwnConstraintCount() override { return OwnConstraintCount(this->m_handle); }
+  iVORN_Constraint* GetOwnConstraint(int position) override {
+    return OwnConstraint(this->m_api, this->m_handle, position);
+  }
 };
 
 // The value of a constraint read as text, as a number (its double member) or

@@ -34,8 +34,9 @@ void Fill(std::optional<T>& field, const std::optional<T>& from) {
   if (!field) field = from;
 }
 
-// Fields the class leaves unset, taken from another.
-void Underlay(NetClass& cls, const NetClass& from) {
+// Fields the class leaves unset, taken from another: all of them, or all but
+// the differential-pair via gap (see DefaultUnder).
+void Underlay(NetClass& cls, const NetClass& from, bool viaGap = true) {
   Fill(cls.clearance, from.clearance);
   Fill(cls.trackWidth, from.trackWidth);
   Fill(cls.viaDiameter, from.viaDiameter);
@@ -44,8 +45,12 @@ void Underlay(NetClass& cls, const NetClass& from) {
   Fill(cls.microviaDrill, from.microviaDrill);
   Fill(cls.diffPairWidth, from.diffPairWidth);
   Fill(cls.diffPairGap, from.diffPairGap);
-  Fill(cls.diffPairViaGap, from.diffPairViaGap);
+  if (viaGap) Fill(cls.diffPairViaGap, from.diffPairViaGap);
 }
+
+// KiCad 9 completes a net's class from Default in every field but the
+// differential-pair via gap, which it takes only from a class that gives it.
+void DefaultUnder(NetClass& cls, const NetClass& defaultClass) { Underlay(cls, defaultClass, false); }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -56,11 +61,13 @@ struct NamePattern::Compiled {
 };
 
 NamePattern::NamePattern(std::string pattern) : pattern_(std::move(pattern)) {
-  if (pattern_.empty() || pattern_.size() > kMaxRegexPattern) return;
+  if (pattern_.size() > kMaxRegexPattern) return;
   try {
-    // KiCad anchors the expression itself when the pattern does not.
+    // KiCad anchors the text, not the expression: "^" before unless it starts
+    // with one, "$" after unless it ends with one, no group around it. So
+    // "A|B" is "^A|B$": a name that begins with A, or that B matches whole.
     std::string anchored = pattern_;
-    if (anchored.front() != '^') anchored.insert(0, 1, '^');
+    if (anchored.empty() || anchored.front() != '^') anchored.insert(0, 1, '^');
     if (anchored.size() < 2 || anchored.back() != '$') anchored.push_back('$');
     regex_ = new Compiled{std::regex(anchored, kRegexFlags)};
   } catch (const std::regex_error&) {
@@ -91,7 +98,9 @@ bool NamePattern::Matches(std::string_view name) const {
   if (WildcardMatch(pattern_, name)) return true;
   if (regex_ == nullptr || name.size() > kMaxRegexName) return false;
   try {
-    return std::regex_match(name.begin(), name.end(), regex_->regex);
+    // KiCad takes a net when the expression's first match starts at the
+    // name's first character, wherever it ends.
+    return std::regex_search(name.begin(), name.end(), regex_->regex, std::regex_constants::match_continuous);
   } catch (const std::regex_error&) {  // too complex to finish
     return false;
   }
@@ -122,6 +131,22 @@ bool WildcardMatch(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+NetClass BuiltInClass(long formatVersion) {
+  const bool six = formatVersion <= 20211014;  // later KiCad made tracks and vias smaller
+  NetClass cls;
+  cls.name = "Default";
+  cls.clearance = 200000;
+  cls.trackWidth = six ? 250000 : 200000;
+  cls.viaDiameter = six ? 800000 : 600000;
+  cls.viaDrill = six ? 400000 : 300000;
+  cls.microviaDiameter = 300000;
+  cls.microviaDrill = 100000;
+  cls.diffPairWidth = 200000;
+  cls.diffPairGap = 250000;
+  cls.diffPairViaGap = 250000;
+  return cls;
+}
+
 std::string CombinedName(const std::vector<std::string>& names) {
   if (names.empty()) return std::string();
   if (names.size() == 1) return names[0];
@@ -138,9 +163,11 @@ ClassResult ResolveClasses(const ClassInput& input, const std::vector<std::strin
   for (size_t i = 0; i < defined; ++i) byName.emplace(out.classes[i].name, i);
   const auto warn = [&](std::string text) { out.warnings.push_back(std::move(text)); };
 
+  if (input.builtIn != nullptr)  // up to KiCad 8 a class has every field: KiCad's own where the file gives none
+    for (NetClass& cls : out.classes) Underlay(cls, *input.builtIn);
   if (input.combine)  // every class has Default underneath
     for (size_t i = 0; i < defined; ++i)
-      if (i != input.defaultClass) Underlay(out.classes[i], input.classes[input.defaultClass]);
+      if (i != input.defaultClass) DefaultUnder(out.classes[i], input.classes[input.defaultClass]);
 
   // KiCad 6 lists a class's nets in the class; a net listed twice stays in the first.
   std::unordered_map<std::string, size_t> listed;
@@ -233,7 +260,7 @@ ClassResult ResolveClasses(const ClassInput& input, const std::vector<std::strin
         names.push_back(out.classes[cls].name);
         Underlay(effective, input.classes[cls]);  // as written, before Default fills it
       }
-      Underlay(effective, input.classes[input.defaultClass]);
+      DefaultUnder(effective, input.classes[input.defaultClass]);
       effective.name = CombinedName(names);
       effective.priority = out.classes[found[0]].priority;
       if (byName.count(effective.name) != 0)

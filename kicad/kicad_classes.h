@@ -17,9 +17,11 @@ namespace Halvex {
 namespace detail {
 namespace kicad {
 
-// A net class name pattern as KiCad matches it: the whole name against the
-// pattern taken as a regular expression (when it is one) or as a wildcard
-// pattern (* any run, ? any one character). Case counts.
+// A net class name pattern as KiCad matches it, case counting: as a wildcard
+// pattern (* any run, ? any one character, all else literal) against the
+// whole name, or, when the pattern is a regular expression, as that
+// expression with "^" put before and "$" after its text (unless it has them
+// there already), matching from the name's first character.
 class NamePattern {
  public:
   explicit NamePattern(std::string pattern);
@@ -43,7 +45,14 @@ struct ClassInput {
   size_t defaultClass = 0;
   const Project* project = nullptr;  // the assignments and patterns; may be null
   bool combine = false;              // KiCad 9 and later
+  // Up to KiCad 8 a class read from a project has every field: where the file
+  // gives none, KiCad's own value (BuiltInClass). Null: fields stay as read.
+  const NetClass* builtIn = nullptr;
 };
+
+// KiCad's own value of each field of a new class, for a board of this format
+// date: KiCad 6's up to 20211014, later KiCad's after.
+NetClass BuiltInClass(long formatVersion);
 
 struct ClassResult {
   // The defined classes, then one combined class per set of classes that

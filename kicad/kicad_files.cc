@@ -136,12 +136,18 @@ bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& o
 
 bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
                       std::string& error, std::vector<std::string>& warnings) {
+  ImportSummary ignored;
+  return ImportKicadBoard(boardPath, outputDir, options, ignored, error, warnings);
+}
+
+bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
+                      ImportSummary& summary, std::string& error, std::vector<std::string>& warnings) {
   std::string description, source;
   if (!detail::kicad::DescribeBoardFile(boardPath, options, description, source, error, warnings)) return false;
   try {
     detail::Model model;
     if (!detail::LoadDescription(description, source, model, error)) return false;
-    return detail::WriteModelAtomically(model, outputDir, options.force, error);
+    return detail::WriteModelAtomically(model, outputDir, options.force, error, true, &summary);
   } catch (const std::exception& e) {
     error = boardPath + ": " + e.what();
     return false;

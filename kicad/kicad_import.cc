@@ -26,22 +26,6 @@ const char* const kDefaultRule = "(Default)";
 // KiCad 8's format date; later boards may give a net several classes.
 constexpr long kLastSingleClassVersion = 20240108;
 
-// KiCad's own defaults for a net class, for a board that comes without any.
-NetClass KicadDefaultClass() {
-  NetClass cls;
-  cls.name = kDefaultClass;
-  cls.clearance = 200000;
-  cls.trackWidth = 250000;
-  cls.viaDiameter = 800000;
-  cls.viaDrill = 400000;
-  cls.microviaDiameter = 300000;
-  cls.microviaDrill = 100000;
-  cls.diffPairWidth = 200000;
-  cls.diffPairGap = 250000;
-  cls.diffPairViaGap = 250000;
-  return cls;
-}
-
 std::string RuleName(const std::string& className) {
   return className == kDefaultClass ? std::string(kDefaultRule) : className;
 }
@@ -133,18 +117,20 @@ void Mapper::CollectNets() {
 }
 
 void Mapper::ChooseClasses() {
+  const long version = FormatVersion(board_.version);
+  const NetClass builtIn = BuiltInClass(version);
   if (!board_.netClasses.empty()) {
     classes_ = board_.netClasses;  // a KiCad 5 board keeps its classes itself
   } else if (in_.project != nullptr && !in_.project->netClasses.empty()) {
     classes_ = in_.project->netClasses;
   } else {
     Warn("no net classes in the board or its project: the Default class gets KiCad's default values");
-    classes_.push_back(KicadDefaultClass());
+    classes_.push_back(builtIn);
   }
   const auto found = std::find_if(classes_.begin(), classes_.end(),
                                   [](const NetClass& c) { return c.name == kDefaultClass; });
   if (found == classes_.end()) {
-    classes_.insert(classes_.begin(), KicadDefaultClass());
+    classes_.insert(classes_.begin(), builtIn);
     defaultClass_ = 0;
   } else {
     defaultClass_ = static_cast<size_t>(found - classes_.begin());
@@ -158,7 +144,9 @@ void Mapper::ChooseClasses() {
   input.defaultClass = defaultClass_;
   // A KiCad 5 board's own classes leave the project's assignments out.
   input.project = board_.netClasses.empty() ? in_.project : nullptr;
-  input.combine = FormatVersion(board_.version) > kLastSingleClassVersion;
+  input.combine = version > kLastSingleClassVersion;
+  // A KiCad 5 board writes every field of its classes itself.
+  if (!input.combine && board_.netClasses.empty()) input.builtIn = &builtIn;
   ClassResult result = ResolveClasses(input, netNames_);
   classes_ = std::move(result.classes);
   classOfNet_ = std::move(result.classOfNet);

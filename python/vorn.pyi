@@ -1,6 +1,10 @@
 """Read access to the constraint data of circuit-board designs."""
+import builtins
 import os
-from typing import Iterator, List, Optional, Union
+from typing import Iterator, List, Optional, Tuple, Union, final
+
+# A constraint value by its value type (Constraint.value).
+_Value = Union[None, int, float, str, List[int], List[float]]
 
 class ClosedError(RuntimeError):
     """An object was used after its design was closed."""
@@ -8,15 +12,19 @@ class ClosedError(RuntimeError):
 class BusyError(RuntimeError):
     """The design was called from a second thread while another was inside it."""
 
+class NotFoundError(LookupError):
+    """select() named a snapshot or configuration the design does not have."""
+
 def open(path: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]) -> Design:
     """Opens a design: a database directory, database file, description file or
     project file (.prj). FileNotFoundError when the path does not exist, OSError
-    when the library cannot be loaded or cannot open it."""
+    with the library's reason when the library cannot be loaded or cannot open it."""
 
 def library_path() -> str:
     """The path the vorn library is loaded from (VORN_LIBRARY, else beside this
     module, else the loader's search path)."""
 
+@final
 class Constraint:
     """A constraint value; each reading asks the library."""
     @property
@@ -29,11 +37,20 @@ class Constraint:
     def int(self) -> int: ...
     @property
     def values(self) -> List[float]: ...
+    @property
+    def value_type(self) -> builtins.int:
+        """0 none, 1 integer, 2 double, 3 text, 4 integer list, 5 double list, 6 other."""
+    @property
+    def value(self) -> _Value:
+        """The value by its type; text and other kinds as text."""
 
 class _Constrained:
     def constraint(self, key: str) -> Optional[Constraint]:
         """The constraint with that key (exact, case-sensitive), or None."""
+    def constraints(self) -> List[Tuple[str, _Value]]:
+        """Every constraint stored on the object as (key, value) pairs, in stored order."""
 
+@final
 class Snapshot:
     """A named state of the design."""
     @property
@@ -45,6 +62,7 @@ class Snapshot:
     @property
     def timestamp(self) -> int: ...
 
+@final
 class Component(_Constrained):
     """A placed component."""
     @property
@@ -54,7 +72,7 @@ class Component(_Constrained):
     @property
     def display_name(self) -> str: ...
     @property
-    def pins(self) -> Optional[Iterator[Pin]]: ...
+    def pins(self) -> Optional[PinIterator]: ...
     @property
     def pin_count(self) -> int: ...
     def find_pin(self, name: str) -> Optional[Pin]:
@@ -70,6 +88,7 @@ class Component(_Constrained):
     @property
     def part_tech(self) -> str: ...
 
+@final
 class Pin(_Constrained):
     """A pin of a component or a special pin."""
     @property
@@ -89,7 +108,7 @@ class Pin(_Constrained):
     @property
     def assign_pin_group(self) -> int: ...
     @property
-    def pins(self) -> Optional[Iterator[Pin]]: ...
+    def pins(self) -> Optional[PinIterator]: ...
     @property
     def special_pin_kind(self) -> int: ...
     @property
@@ -101,6 +120,7 @@ class Pin(_Constrained):
     @property
     def component(self) -> Optional[Component]: ...
 
+@final
 class PNet(_Constrained):
     """A physical net."""
     @property
@@ -108,13 +128,13 @@ class PNet(_Constrained):
     @property
     def enet(self) -> Optional[ENet]: ...
     @property
-    def pins(self) -> Optional[Iterator[Pin]]: ...
+    def pins(self) -> Optional[PinIterator]: ...
     @property
-    def all_pins(self) -> Optional[Iterator[Pin]]: ...
+    def all_pins(self) -> Optional[PinIterator]: ...
     @property
     def order_type(self) -> int: ...
     @property
-    def from_tos(self) -> Optional[Iterator[FromTo]]: ...
+    def from_tos(self) -> Optional[FromToIterator]: ...
     @property
     def is_net_type1(self) -> bool: ...
     @property
@@ -122,6 +142,7 @@ class PNet(_Constrained):
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
 
+@final
 class FromTo(_Constrained):
     """A from-to of a physical net."""
     @property
@@ -141,14 +162,15 @@ class FromTo(_Constrained):
     @property
     def impedance(self) -> float: ...
 
+@final
 class ENet(_Constrained):
     """An electrical net."""
     @property
     def name(self) -> str: ...
     @property
-    def pnets(self) -> Optional[Iterator[PNet]]: ...
+    def pnets(self) -> Optional[PNetIterator]: ...
     @property
-    def pin_pairs(self) -> Optional[Iterator[PinPair]]: ...
+    def pin_pairs(self) -> Optional[PinPairIterator]: ...
     @property
     def dif_pair(self) -> Optional[DifPair]: ...
     @property
@@ -162,6 +184,7 @@ class ENet(_Constrained):
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
 
+@final
 class PinPair(_Constrained):
     """A pin pair of an electrical net."""
     @property
@@ -173,6 +196,7 @@ class PinPair(_Constrained):
     @property
     def enet(self) -> Optional[ENet]: ...
 
+@final
 class DifPair(_Constrained):
     """A differential pair of electrical nets."""
     @property
@@ -182,6 +206,7 @@ class DifPair(_Constrained):
     @property
     def second_net(self) -> Optional[ENet]: ...
 
+@final
 class ConstraintClass(_Constrained):
     """A constraint class of the class tree."""
     @property
@@ -191,15 +216,17 @@ class ConstraintClass(_Constrained):
     @property
     def parent(self) -> Optional[ConstraintClass]: ...
     @property
-    def children(self) -> Optional[Iterator[ConstraintClass]]: ...
+    def children(self) -> Optional[ConstraintClassIterator]: ...
 
+@final
 class NetClassRule(_Constrained):
     """A rule of the master scheme's net-class rule tree."""
     @property
     def name(self) -> str: ...
     @property
-    def layer_rules(self) -> Optional[Iterator[LayerRule]]: ...
+    def layer_rules(self) -> Optional[LayerRuleIterator]: ...
 
+@final
 class NoiseRule(_Constrained):
     """A crosstalk rule between two nets or two classes."""
     @property
@@ -211,6 +238,7 @@ class NoiseRule(_Constrained):
     @property
     def to_object(self) -> str: ...
 
+@final
 class ConstVar:
     """A design constant variable."""
     @property
@@ -220,6 +248,7 @@ class ConstVar:
     @property
     def value(self) -> str: ...
 
+@final
 class Layer(_Constrained):
     """A layer of the stackup."""
     @property
@@ -247,6 +276,7 @@ class Layer(_Constrained):
     @property
     def trace_width(self) -> float: ...
 
+@final
 class LayerRule(_Constrained):
     """The part of a net class rule that applies to one layer."""
     @property
@@ -262,6 +292,7 @@ class LayerRule(_Constrained):
     @property
     def is_routable(self) -> bool: ...
 
+@final
 class Design:
     """An open design; use it as a context manager or call close()."""
     @property
@@ -273,26 +304,94 @@ class Design:
     def __enter__(self) -> Design: ...
     def __exit__(self, *args: object) -> bool: ...
     @property
-    def snapshots(self) -> Optional[List[Snapshot]]: ...
+    def snapshots(self) -> List[Snapshot]: ...
     def snapshot(self, name: str) -> Optional[Snapshot]: ...
-    def select(self, snapshot: str, config: str) -> bool: ...
+    def select(self, snapshot: str, config: str) -> None:
+        """Selects the snapshot and configuration the design-level queries read.
+        NotFoundError, naming it and listing what there is, when either is not
+        there; OSError when the library cannot read the configuration."""
     @property
-    def components(self) -> Optional[Iterator[Component]]: ...
+    def components(self) -> Optional[ComponentIterator]: ...
     @property
-    def enets(self) -> Optional[Iterator[ENet]]: ...
+    def enets(self) -> Optional[ENetIterator]: ...
     @property
-    def pnets(self) -> Optional[Iterator[PNet]]: ...
+    def pnets(self) -> Optional[PNetIterator]: ...
     @property
-    def dif_pairs(self) -> Optional[Iterator[DifPair]]: ...
+    def dif_pairs(self) -> Optional[DifPairIterator]: ...
     @property
-    def layers(self) -> Optional[Iterator[Layer]]: ...
+    def layers(self) -> Optional[LayerIterator]: ...
     @property
-    def classes(self) -> Optional[Iterator[ConstraintClass]]: ...
+    def classes(self) -> Optional[ConstraintClassIterator]: ...
     @property
-    def noise_rules(self) -> Optional[Iterator[NoiseRule]]: ...
+    def noise_rules(self) -> Optional[NoiseRuleIterator]: ...
     @property
-    def const_vars(self) -> Optional[Iterator[ConstVar]]: ...
+    def const_vars(self) -> Optional[ConstVarIterator]: ...
     def find_enet(self, name: str) -> Optional[ENet]: ...
     def find_layer(self, name: str) -> Optional[Layer]: ...
     def rule(self, path: str) -> Optional[NetClassRule]: ...
     def constraint(self, key: str) -> Optional[Constraint]: ...
+    def constraints(self) -> List[Tuple[str, _Value]]:
+        """The design-level constraints of the selection as (key, value) pairs,
+        in stored order; empty before select()."""
+
+# The iterators: each gives the library's enumeration in the library's order.
+
+@final
+class ComponentIterator(Iterator[Component]):
+    def __iter__(self) -> ComponentIterator: ...
+    def __next__(self) -> Component: ...
+
+@final
+class PinIterator(Iterator[Pin]):
+    def __iter__(self) -> PinIterator: ...
+    def __next__(self) -> Pin: ...
+
+@final
+class PNetIterator(Iterator[PNet]):
+    def __iter__(self) -> PNetIterator: ...
+    def __next__(self) -> PNet: ...
+
+@final
+class FromToIterator(Iterator[FromTo]):
+    def __iter__(self) -> FromToIterator: ...
+    def __next__(self) -> FromTo: ...
+
+@final
+class ENetIterator(Iterator[ENet]):
+    def __iter__(self) -> ENetIterator: ...
+    def __next__(self) -> ENet: ...
+
+@final
+class PinPairIterator(Iterator[PinPair]):
+    def __iter__(self) -> PinPairIterator: ...
+    def __next__(self) -> PinPair: ...
+
+@final
+class DifPairIterator(Iterator[DifPair]):
+    def __iter__(self) -> DifPairIterator: ...
+    def __next__(self) -> DifPair: ...
+
+@final
+class ConstraintClassIterator(Iterator[ConstraintClass]):
+    def __iter__(self) -> ConstraintClassIterator: ...
+    def __next__(self) -> ConstraintClass: ...
+
+@final
+class LayerRuleIterator(Iterator[LayerRule]):
+    def __iter__(self) -> LayerRuleIterator: ...
+    def __next__(self) -> LayerRule: ...
+
+@final
+class NoiseRuleIterator(Iterator[NoiseRule]):
+    def __iter__(self) -> NoiseRuleIterator: ...
+    def __next__(self) -> NoiseRule: ...
+
+@final
+class ConstVarIterator(Iterator[ConstVar]):
+    def __iter__(self) -> ConstVarIterator: ...
+    def __next__(self) -> ConstVar: ...
+
+@final
+class LayerIterator(Iterator[Layer]):
+    def __iter__(self) -> LayerIterator: ...
+    def __next__(self) -> Layer: ...

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-
 #include "loader.h"
 #include "os.h"
+#include "untrusted_db.h"
 
 namespace Halvex {
 namespace detail {
@@ -30,6 +30,8 @@ struct Header {
   char id[32];         // the database's id
   uint64_t dbSize;
   int64_t dbMtime;
+  uint32_t dbChangeCounter;
+  uint32_t dbSchemaCookie;
   uint64_t topFail;
   uint64_t sum;        // FNV-1a of the header with sum zero
   uint64_t elementSize[kArrayCount];
@@ -37,6 +39,9 @@ struct Header {
   uint64_t count[kArrayCount];
 };
 static_assert(sizeof(Header) % 8 == 0, "the arrays after the header stay aligned");
+// Magic and version come first in every format, so an image of another
+// version is known as such whatever its header holds after them.
+constexpr size_t kVersionPrefix = sizeof(kMagic) + sizeof(uint32_t);
 
 uint64_t SumOf(Header h) {
   h.sum = 0;
@@ -49,6 +54,14 @@ uint64_t SumOf(Header h) {
 void CopyId(char (&out)[32], const std::string& id) {
   std::memset(out, 0, sizeof out);
   std::memcpy(out, id.data(), std::min(id.size(), sizeof out));
+}
+
+void PutStamp(Header& h, const Stamp& stamp) {
+  CopyId(h.id, stamp.id);
+  h.dbSize = stamp.size;
+  h.dbMtime = stamp.mtime;
+  h.dbChangeCounter = stamp.changeCounter;
+  h.dbSchemaCookie = stamp.schemaCookie;
 }
 
 }  // namespace
@@ -81,15 +94,38 @@ bool StampOf(const std::string& databaseFile, Stamp& stamp, std::string& error) 
     error = databaseFile + ": " + ec.message();
     return false;
   }
+  // The first 100 bytes only: the stamp costs no reading of the file.
+  DatabaseHeader header;
+  std::string reason;
+  if (!ReadDatabaseHeader(databaseFile, header, reason)) {
+    error = databaseFile + ": " + reason;
+    return false;
+  }
+  const std::string log = databaseFile + "-wal";
+  const bool logBeside = fs::exists(log, ec);
   std::string id;
   if (!ReadDatabaseId(databaseFile, id, error)) return false;
   stamp.id = id.size() == 32 ? id : std::string();
   stamp.size = size;
   stamp.mtime = static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(mtime.time_since_epoch()).count());
+  stamp.changeCounter = header.changeCounter;
+  stamp.schemaCookie = header.schemaCookie;
+  // A write in WAL mode may leave size, time and header as they were.
+  stamp.refusal.clear();
+  if (header.wal)
+    stamp.refusal = "the database is in WAL mode, where a write need not change the header an image is checked against";
+  else if (logBeside)
+    stamp.refusal = "a write-ahead log " + fs::path(log).filename().string() +
+                    " is beside the database (WAL mode), where a write need not change the header an image is "
+                    "checked against";
   return true;
 }
 
 bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path, std::string& error) {
+  if (!stamp.refusal.empty()) {
+    error = path + ": no image is written: " + stamp.refusal;
+    return false;
+  }
   std::vector<uint64_t> bytes;
   Layout layout;
   if (!Flatten(model, bytes, layout, error)) {
@@ -101,9 +137,7 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
   h.version = kImageVersion;
   h.arrays = kArrayCount;
   h.fileSize = sizeof h + bytes.size() * 8;
-  CopyId(h.id, stamp.id);
-  h.dbSize = stamp.size;
-  h.dbMtime = stamp.mtime;
+  PutStamp(h, stamp);
   h.topFail = model.fail;
   for (uint32_t i = 0; i < kArrayCount; ++i) {
     h.elementSize[i] = ElementSize(static_cast<Arr>(i));
@@ -143,17 +177,30 @@ bool WriteImage(const Model& model, const Stamp& stamp, const std::string& path,
 
 bool AttachImage(const unsigned char* data, size_t size, const Stamp& stamp, Flat& flat, std::string& reason) {
   Header h;
+  if (size < kVersionPrefix) {
+    reason = "shorter than its header";
+    return false;
+  }
+  if (std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+    reason = "not an image";
+    return false;
+  }
+  // Another version's header may be laid out otherwise: nothing past the
+  // version is read from it.
+  uint32_t version = 0;
+  std::memcpy(&version, data + sizeof kMagic, sizeof version);
+  if (version != kImageVersion) {
+    reason = "format version " + std::to_string(version) + ", this library reads " + std::to_string(kImageVersion);
+    return false;
+  }
   if (size < sizeof h) {
     reason = "shorter than its header";
     return false;
   }
   std::memcpy(&h, data, sizeof h);
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
-    reason = "not an image";
-    return false;
-  }
-  if (h.version != kImageVersion || h.arrays != kArrayCount) {
-    reason = "format version " + std::to_string(h.version) + ", this library reads " + std::to_string(kImageVersion);
+  if (h.arrays != kArrayCount) {
+    reason = "format version " + std::to_string(h.version) + " with " + std::to_string(h.arrays) +
+             " arrays, this library reads " + std::to_string(kArrayCount);
     return false;
   }
   if (h.sum != SumOf(h)) {
@@ -164,10 +211,16 @@ bool AttachImage(const unsigned char* data, size_t size, const Stamp& stamp, Fla
     reason = "truncated or extended: " + std::to_string(size) + " bytes, the header says " + std::to_string(h.fileSize);
     return false;
   }
-  char id[32];
-  CopyId(id, stamp.id);
-  if (std::memcmp(id, h.id, sizeof id) != 0 || h.dbSize != stamp.size || h.dbMtime != stamp.mtime) {
-    reason = "written for another database (id, size or modification time differ)";
+  Header now{};
+  PutStamp(now, stamp);
+  if (std::memcmp(now.id, h.id, sizeof now.id) != 0) {
+    reason = "written for another database (its id differs)";
+    return false;
+  }
+  if (h.dbSize != now.dbSize || h.dbMtime != now.dbMtime || h.dbChangeCounter != now.dbChangeCounter ||
+      h.dbSchemaCookie != now.dbSchemaCookie) {
+    reason = "stale stamp: the database changed since the image was written (its size, modification time, change "
+             "counter or schema cookie differ)";
     return false;
   }
   Layout layout;
@@ -189,9 +242,7 @@ bool SealImage(unsigned char* data, size_t size, const Stamp& stamp) {
   if (size < sizeof h) return false;
   std::memcpy(&h, data, sizeof h);
   h.fileSize = size;
-  CopyId(h.id, stamp.id);
-  h.dbSize = stamp.size;
-  h.dbMtime = stamp.mtime;
+  PutStamp(h, stamp);
   h.sum = SumOf(h);
   std::memcpy(data, &h, sizeof h);
   return true;
@@ -201,6 +252,10 @@ bool MapImage(const std::string& path, const Stamp& stamp, Flat& flat, std::stri
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     reason = "no image";
+    return false;
+  }
+  if (!stamp.refusal.empty()) {
+    reason = stamp.refusal + ": read from the database";
     return false;
   }
   std::unique_ptr<Mapped> map = MapFile(path, reason);

@@ -52,6 +52,23 @@ void RemoveStaleTemporaries(const std::string& dir) {
   }
 }
 
+// The writer puts one row in each table per record of its store in each
+// configuration, so these are the tables' row counts.
+ImportSummary SummaryOf(const Model& model) {
+  ImportSummary s;
+  for (const auto& snapshot : model.snapshots) {
+    for (const auto& cfg : snapshot->configs) {
+      s.components += cfg->compStore.size();
+      s.pins += cfg->pinStore.size();
+      s.nets += cfg->enetStore.size();
+      s.classes += cfg->classStore.size();
+      s.layers += cfg->layerStore.size();
+      s.pairs += cfg->diffPairStore.size();
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string ForwardSlashes(std::string path) {
@@ -60,7 +77,7 @@ std::string ForwardSlashes(std::string path) {
 }
 
 bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
-                          bool image) {
+                          bool image, ImportSummary* summary) {
   if (outputDir.empty()) {
     error = "no output directory given";
     return false;
@@ -101,6 +118,7 @@ bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool
   }
   // Without a new image, an old one could only be refused: it goes.
   if (!image) fs::remove(ImagePathFor(target), ec);
+  if (summary != nullptr) *summary = SummaryOf(model);
   return true;
 }
 
@@ -118,7 +136,7 @@ bool WriteImageFor(const std::string& directory, std::string& error) {
   if (!StampOf(db, before, error) || !ReadDatabase(db, model, error)) return false;
   if (!StampOf(db, after, error)) return false;
   // A database changed while it was read would get an image of neither.
-  if (before.id != after.id || before.size != after.size || before.mtime != after.mtime) {
+  if (before != after) {
     error = db + ": changed while it was read; try again";
     return false;
   }
@@ -130,10 +148,36 @@ bool WriteImageFor(const std::string& directory, std::string& error) {
 namespace {
 
 bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
-            std::string& error, bool image = true) {
+            std::string& error, bool image = true, ImportSummary* summary = nullptr) {
   detail::Model model;
   if (!detail::LoadDescription(text, source, model, error)) return false;
-  return detail::WriteModelAtomically(model, outputDir, force, error, image);
+  return detail::WriteModelAtomically(model, outputDir, force, error, image, summary);
+}
+
+bool ImportFile(const std::string& descriptionPath, const std::string& outputDir, bool force, bool image,
+                ImportSummary* summary, std::string& error) {
+  try {
+    const std::string path = detail::ForwardSlashes(descriptionPath);
+    if (path.empty()) {
+      error = "no description path given";
+      return false;
+    }
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+      error = path + ": no such file or directory";
+      return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in || fs::is_directory(path, ec)) {
+      error = path + ": cannot be read";
+      return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Import(text, path, outputDir, force, error, image, summary);
+  } catch (const std::exception& e) {
+    error = descriptionPath + ": " + e.what();
+    return false;
+  }
 }
 
 }  // namespace
@@ -173,28 +217,12 @@ bool RemoveDesignImage(const std::string& directory, std::string& error) {
 
 bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force, bool image,
                        std::string& error) {
-  try {
-    const std::string path = detail::ForwardSlashes(descriptionPath);
-    if (path.empty()) {
-      error = "no description path given";
-      return false;
-    }
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-      error = path + ": no such file or directory";
-      return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path, ec)) {
-      error = path + ": cannot be read";
-      return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Import(text, path, outputDir, force, error, image);
-  } catch (const std::exception& e) {
-    error = descriptionPath + ": " + e.what();
-    return false;
-  }
+  return ImportFile(descriptionPath, outputDir, force, image, nullptr, error);
+}
+
+bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir, bool force, bool image,
+                       ImportSummary& summary, std::string& error) {
+  return ImportFile(descriptionPath, outputDir, force, image, &summary, error);
 }
 
 }  // namespace Halvex

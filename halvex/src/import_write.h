@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "halvex/import.h"
 #include "model.h"
 
 namespace Halvex {
@@ -16,9 +17,9 @@ std::string ForwardSlashes(std::string path);
 
 // Creates outputDir if needed and writes model as outputDir/design.db and,
 // with image, its image beside it. An existing design.db is replaced only
-// with force.
+// with force. With summary, sets it to what was written on success.
 bool WriteModelAtomically(const Model& model, const std::string& outputDir, bool force, std::string& error,
-                          bool image = true);
+                          bool image = true, ImportSummary* summary = nullptr);
 // Writes the image of the existing outputDir/design.db.
 bool WriteImageFor(const std::string& directory, std::string& error);
 

@@ -158,6 +158,28 @@ Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const
   return GetConstraint(constraint, static_cast<const char*>(key));
 }
 
+namespace {
+// The constraints an object owns, when it may hand them out.
+const Range* OwnedCons(const Flat* m, uint8_t kind, uint32_t index) {
+  if (kind == static_cast<uint8_t>(Kind::Constraint) || !Allows(m, kind, index, Op::GetConstraint)) return nullptr;
+  const Range* owned = ConsOf(*m, kind, index);
+  return owned != nullptr && m->cons.Holds(*owned) ? owned : nullptr;
+}
+}  // namespace
+
+Result IObjectVorn::GetConstraintCount(uint32_t& count) const {
+  const Range* owned = OwnedCons(model_, kind_, index_);
+  if (owned == nullptr) return false;
+  count = owned->count;
+  return true;
+}
+
+Result IObjectVorn::GetConstraintAt(ContainerT<IVornConstraint>& constraint, uint32_t position) const {
+  const Range* owned = OwnedCons(model_, kind_, index_);
+  if (owned == nullptr || position >= owned->count) return false;
+  return Fill<FCons>(*model_, constraint, owned->begin + position);
+}
+
 Result IVornConstraint::GetValue(ConstraintData& data) const {
   HALVEX_REC(FCons, GetValue);
   const ConsView view(*m, index_);
@@ -171,6 +193,13 @@ Result IVornConstraint::GetValueByString(String& text, EConstraintType& type) co
   const ConsView view(*m, index_);
   if (!view.Valid()) return false;
   text.str() = RenderValueOf(view);
+  type = static_cast<EConstraintType>(r->Code());
+  return true;
+}
+
+Result IVornConstraint::GetValueType(EConstraintType& type) const {
+  HALVEX_REC(FCons, GetValue);
+  if (!ConsView(*m, index_).Valid()) return false;
   type = static_cast<EConstraintType>(r->Code());
   return true;
 }

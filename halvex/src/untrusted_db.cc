@@ -50,27 +50,8 @@ int Authorize(void*, int action, const char*, const char* function, const char*,
   }
 }
 
-struct Header {
-  uint64_t pageSize = 0;
-  bool wal = false;
-};
-
-bool ReadHeader(const std::string& path, Header& header, std::string& reason) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char h[100] = {};
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) {
-    reason = "not a valid design database: file is not a database (shorter than its header)";
-    return false;
-  }
-  const unsigned size = (unsigned{h[16]} << 8) | h[17];
-  header.pageSize = size == 1 ? 65536 : size;
-  if (header.pageSize < 512 || (header.pageSize & (header.pageSize - 1)) != 0) {
-    reason = "not a valid design database: file is not a database (bad page size)";
-    return false;
-  }
-  // Write and read versions 2: the file is in WAL mode.
-  header.wal = h[18] == 2 || h[19] == 2;
-  return true;
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 // A URI that names path whatever characters it holds.
@@ -136,9 +117,28 @@ std::string Kind(const SchemaObject& o) {
 
 }  // namespace
 
+bool ReadDatabaseHeader(const std::string& path, DatabaseHeader& header, std::string& reason) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[100] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) {
+    reason = "not a valid design database: file is not a database (shorter than its header)";
+    return false;
+  }
+  const unsigned size = (unsigned{h[16]} << 8) | h[17];
+  header.pageSize = size == 1 ? 65536 : size;
+  if (header.pageSize < 512 || (header.pageSize & (header.pageSize - 1)) != 0) {
+    reason = "not a valid design database: file is not a database (bad page size)";
+    return false;
+  }
+  header.wal = h[18] == 2 || h[19] == 2;
+  header.changeCounter = BigEndian32(h + 24);
+  header.schemaCookie = BigEndian32(h + 40);
+  return true;
+}
+
 bool OpenUntrusted(const std::string& path, sqlite3** db, WorkBudget& budget, std::string& reason) {
-  Header header;
-  if (!ReadHeader(path, header, reason)) return false;
+  DatabaseHeader header;
+  if (!ReadDatabaseHeader(path, header, reason)) return false;
   std::error_code ec;
   const uintmax_t bytes = fs::file_size(path, ec);
   budget.pages = ec ? 0 : bytes / header.pageSize;
@@ -147,17 +147,19 @@ bool OpenUntrusted(const std::string& path, sqlite3** db, WorkBudget& budget, st
 
   // Reading a WAL database in the usual way creates its -wal and -shm files,
   // and a read-only connection cannot remove them again. With an empty log
-  // the file itself is the whole database and is read as immutable.
+  // the file itself is the whole database and is read as immutable. SQLite
+  // reads a -wal log beside any database, whatever its header says, and
+  // makes a -shm for it: one that holds changes is refused in either mode.
+  const uintmax_t logBytes = fs::file_size(path + "-wal", ec);
+  if (!ec && logBytes > 0) {
+    reason = "its write-ahead log " + path +
+             "-wal holds changes not yet in the database (or a writer has it open): checkpoint it with "
+             "sqlite3 " + path + " 'PRAGMA wal_checkpoint(TRUNCATE)'";
+    return false;
+  }
   std::string name = path;
   int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
   if (header.wal) {
-    const uintmax_t logBytes = fs::file_size(path + "-wal", ec);
-    if (!ec && logBytes > 0) {
-      reason = "its write-ahead log " + path +
-               "-wal holds changes not yet in the database (or a writer has it open): checkpoint it with "
-               "sqlite3 " + path + " 'PRAGMA wal_checkpoint(TRUNCATE)'";
-      return false;
-    }
     name = FileUri(path) + "?immutable=1";
     flags |= SQLITE_OPEN_URI;
   }

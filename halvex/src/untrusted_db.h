@@ -26,10 +26,22 @@ struct WorkBudget {
   bool spent = false;   // the handler stopped a statement
 };
 
+// What the first 100 bytes of a database file say, read without SQLite and
+// without reading further.
+struct DatabaseHeader {
+  uint64_t pageSize = 0;
+  bool wal = false;            // write and read versions 2: in WAL mode
+  uint32_t changeCounter = 0;  // offset 24: bumped by each committed write outside WAL mode
+  uint32_t schemaCookie = 0;   // offset 40: bumped by each change of the schema
+};
+// False, with reason (one line without the path), when the file is shorter
+// than a header or names an impossible page size.
+bool ReadDatabaseHeader(const std::string& path, DatabaseHeader& header, std::string& reason);
+
 // Opens path read-only and hardened. A WAL database is opened as immutable
-// (no -wal or -shm appears) when its log is empty or absent, and refused when
-// the log holds changes. On failure *db may still need closing and reason is
-// one line without the path.
+// (no -wal or -shm appears) when its log is empty or absent; a database with
+// changes in a -wal log beside it, in WAL mode or not, is refused. On failure
+// *db may still need closing and reason is one line without the path.
 bool OpenUntrusted(const std::string& path, sqlite3** db, WorkBudget& budget, std::string& reason);
 
 // The words for a failed call on such a connection where SQLite's own

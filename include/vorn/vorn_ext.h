@@ -62,11 +62,25 @@ class VORN_INTERFACE iVORN_SnapShotConfigs {
   virtual std::string GetConfigName(int position) = 0;
 };
 
+// The paths of the net class rules of the master scheme, for FindNetClassRule:
+// every rule, also those no net names. The API object has this face.
+class VORN_INTERFACE iVORN_NetClassRuleList {
+  VORN_EXT_BASICS(iVORN_NetClassRuleList)
+  // The number of rules of the active configuration's master scheme; 0 when
+  // nothing is selected or it has none.
+  virtual int GetNetClassRuleCount() = 0;
+  // The path of the rule at position 0 to count - 1: the names from its
+  // top-level rule down, joined by "/", parents before their children, in
+  // stored order; a path met again is listed once. Empty out of range.
+  virtual std::string GetNetClassRulePath(int position) = 0;
+};
+
 // Why an open failed. The API object has this face.
 class VORN_INTERFACE iVORN_OpenStatus {
   VORN_EXT_BASICS(iVORN_OpenStatus)
-  // One line saying why the last OpenDesign of this API object failed, naming
-  // the file (a project file, a database, a description and its offending
+  // One line saying why the last OpenDesign of this API object failed: what
+  // is wrong with a project file that yields no database directory, else the
+  // database's own reason, naming the file (for a description, the offending
   // member); empty before the first OpenDesign and after one that succeeded.
   virtual std::string GetOpenError() = 0;
 };

@@ -13,8 +13,10 @@ import vorn
 def main():
     path, snapshot, config, key = sys.argv[1:5]
     with vorn.open(path) as design:
-        if not design.select(snapshot, config):
-            sys.exit("net_walk: no %s/%s in %s" % (snapshot, config, path))
+        try:
+            design.select(snapshot, config)
+        except vorn.NotFoundError as e:
+            sys.exit("net_walk: %s in %s" % (e, path))
         best, spent, rounds = float("inf"), 0.0, 0
         while rounds < 50 and (rounds < 5 or spent < 500):
             start = time.perf_counter()

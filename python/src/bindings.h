@@ -6,8 +6,10 @@
 
 namespace vorn_py {
 
-// The Python types of ClosedError and BusyError, for errors raised outside pybind11.
-void SetErrorTypes(PyObject* closed, PyObject* busy);
+// The Python types of ClosedError, BusyError and NotFoundError, for errors
+// raised outside pybind11.
+void SetErrorTypes(PyObject* closed, PyObject* busy, PyObject* notFound);
+PyObject* NotFoundErrorType();
 void BindObjects(py::module_& m);
 void BindDesign(py::module_& m);
 

@@ -3,6 +3,7 @@
 #ifndef VORN_PYTHON_BUILDER_H
 #define VORN_PYTHON_BUILDER_H
 
+#include "constraints.h"
 #include "types.h"
 
 namespace vorn_py {
@@ -11,6 +12,7 @@ inline PyObject* ToPy(int v) { return PyLong_FromLong(v); }
 inline PyObject* ToPy(bool v) { return PyBool_FromLong(v ? 1 : 0); }
 inline PyObject* ToPy(double v) { return PyFloat_FromDouble(v); }
 inline PyObject* ToPy(const std::string& v) { return Str(v).release().ptr(); }
+inline PyObject* ToPy(py::object v) { return v.release().ptr(); }
 inline PyObject* ToPy(const std::vector<double>& v) {
   py::list list(v.size());
   for (size_t i = 0; i < v.size(); ++i) list[i] = py::float_(v[i]);
@@ -42,6 +44,14 @@ PyObject* ConstraintFn(PyObject* self, PyObject* key) {
     const Arg k = KeyArg(key, "key");
     Handle<T>& h = HandleOf<T>(self);
     return NewRef(h.session(), h.get()->GetConstraint(k));
+  });
+}
+
+template <class T>
+PyObject* ConstraintsFn(PyObject* self, PyObject*) {
+  return Guarded([&] {
+    auto* own = dynamic_cast<iVORN_OwnConstraints*>(HandleOf<T>(self).get());
+    return OwnConstraints(own).release().ptr();
   });
 }
 
@@ -100,9 +110,12 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& WithConstraint() {
-    return Method("constraint", reinterpret_cast<PyCFunction>(&ConstraintFn<T>), METH_O,
-                  "constraint(key) -> Constraint | None\n\nThe constraint with that key (exact, "
-                  "case-sensitive), or None when the object has none.");
+    Method("constraint", reinterpret_cast<PyCFunction>(&ConstraintFn<T>), METH_O,
+           "constraint(key) -> Constraint | None\n\nThe constraint with that key (exact, "
+           "case-sensitive), or None when the object has none.");
+    return Method("constraints", &ConstraintsFn<T>, METH_NOARGS,
+                  "constraints() -> list[tuple[str, value]]\n\nEvery constraint stored on the object as (key, value) "
+                  "pairs in stored order, a key stored twice listed twice; values as Constraint.value gives them.");
   }
 
   // Makes the object type and its iterator type, and adds both to the module.

@@ -5,14 +5,25 @@
 #include <filesystem>
 
 #include "bindings.h"
+#include "constraints.h"
 
 namespace vorn_py {
 
 namespace {
 
+// Paths and the library's reasons may hold bytes that are not UTF-8.
 [[noreturn]] void Raise(PyObject* type, const std::string& message) {
-  PyErr_SetString(type, message.c_str());
+  PyErr_SetObject(type, Str(message).ptr());
   throw py::error_already_set();
+}
+
+// Made only by the module and shaped like its other types, so the stub can say
+// what they are: final, of the plain metaclass, without an __init__ of their
+// own (the inherited one refuses to make one).
+template <class C>
+C Plain(C cls) {
+  if (PyObject_DelAttrString(cls.ptr(), "__init__") != 0) PyErr_Clear();
+  return cls;
 }
 
 struct Snapshot {
@@ -79,14 +90,20 @@ Design Open(py::object path) {
     opened = api->OpenDesign(p.c_str());
   }
   auto s = std::make_shared<Session>(api, p);  // closes the API object in every case
-  if (!opened) Raise(PyExc_OSError, "cannot open the design " + p + " (vorn dump prints the database's reason)");
+  if (!opened) {
+    // The database's reasons start with the path already; a project file's do not.
+    const std::string why = OpenError(api);
+    if (why.compare(0, p.size() + 1, p + ":") == 0) Raise(PyExc_OSError, why);
+    Raise(PyExc_OSError, "cannot open " + p + ": " + (why.empty() ? "the library gives no reason" : why));
+  }
   return Design{s};
 }
 
 }  // namespace
 
 void BindDesign(py::module_& m) {
-  py::class_<Snapshot>(m, "Snapshot", "A named state of the design.")
+  const py::metaclass plainType(reinterpret_cast<PyObject*>(&PyType_Type));
+  Plain(py::class_<Snapshot>(m, "Snapshot", "A named state of the design.", plainType, py::is_final()))
       .def_property_readonly(
           "name", [](const Snapshot& s) { return Str(s.name); }, "The snapshot's name.")
       .def_property_readonly(
@@ -104,12 +121,11 @@ void BindDesign(py::module_& m) {
       .def_property_readonly(
           "configs",
           [](Snapshot& snap) {
-            snap.handle.get();
             py::list names;
-            for (const std::string& n : ConfigNames(*snap.handle.session(), snap.name)) names.append(Str(n));
+            for (const std::string& n : ConfigNames(snap.handle.get())) names.append(Str(n));
             return names;
           },
-          "The names of the snapshot's configurations, in order (read from the database once per design).")
+          "The names of the snapshot's configurations, in order.")
       .def_property_readonly(
           "timestamp", [](Snapshot& snap) { return snap.handle.get()->GetTimeStamp(); },
           "The current time in seconds since 1970-01-01 UTC, as the library gives it.")
@@ -117,7 +133,8 @@ void BindDesign(py::module_& m) {
           "__repr__", [](const Snapshot& s) { return py::str("<vorn.Snapshot {!r}>").format(Str(s.name)); },
           "The snapshot's name.");
 
-  py::class_<Design>(m, "Design", "An open design; use it as a context manager or call close().")
+  Plain(py::class_<Design>(m, "Design", "An open design; use it as a context manager or call close().", plainType,
+                           py::is_final()))
       .def_property_readonly(
           "path", [](const Design& d) { return py::module_::import("os").attr("fsdecode")(py::bytes(d.s->path)); },
           "The path it was opened from.")
@@ -143,23 +160,16 @@ void BindDesign(py::module_& m) {
           "Closes the design.")
       .def_property_readonly(
           "snapshots",
-          [](Design& d) -> py::object {
+          [](Design& d) {
             // By name: the library's snapshot iterator is refilled by every listing.
-            iGetVORNDataAPI* api = d.s->Api();
-            iVORN_Iterator* it = api->GetIterSnapShots();
-            auto* snap = it != nullptr ? dynamic_cast<iVORN_SnapShot*>(it) : nullptr;
-            if (snap == nullptr) return py::none();
-            std::vector<std::string> names;
-            for (bool valid = it->IsValid(); valid; valid = it->Next()) names.push_back(snap->GetName());
-            snap->Release();
             py::list out;
-            for (const std::string& n : names) {
-              py::object s = NewSnapshot(d.s, api->GetSnapShotByName(n.c_str()));
+            for (const std::string& n : SnapshotNames(*d.s)) {
+              py::object s = NewSnapshot(d.s, d.s->Api()->GetSnapShotByName(n.c_str()));
               if (!s.is_none()) out.append(s);
             }
             return out;
           },
-          "The design's snapshots, in order, as a list.")
+          "The design's snapshots, in order, as a list (empty when it has none).")
       .def(
           "snapshot",
           [](Design& d, py::handle name) {
@@ -169,16 +179,12 @@ void BindDesign(py::module_& m) {
       .def(
           "select",
           [](Design& d, py::handle snapshot, py::handle config) {
-            const Arg sn = KeyArg(snapshot.ptr(), "snapshot");
-            const Arg cn = KeyArg(config.ptr(), "config");
-            iGetVORNDataAPI* api = d.s->Api();
-            const bool ok = Unlocked(*d.s, [&] { return api->SetActiveConfig(sn, cn); });
-            ++d.s->generation;
-            return ok;
+            Select(*d.s, KeyArg(snapshot.ptr(), "snapshot"), KeyArg(config.ptr(), "config"));
           },
           py::arg("snapshot"), py::arg("config"),
-          "select(snapshot, config) -> bool\n\nSelects the snapshot and configuration every design-level query reads; "
-          "False when either is not there (the queries then give None).")
+          "select(snapshot, config) -> None\n\nSelects the snapshot and configuration every design-level query reads. "
+          "Raises NotFoundError, naming it and listing what there is, when either is not there (the selection stays "
+          "as it was), and OSError when the library cannot read the configuration.")
       .def_property_readonly("components", Listing<iVORN_Component>(&iGetVORNDataAPI::GetIterComponents),
                              "Iterator over the components of the selection, or None before select().")
       .def_property_readonly("enets", Listing<iVORN_ENet>(&iGetVORNDataAPI::GetIterENets),
@@ -205,6 +211,11 @@ void BindDesign(py::module_& m) {
       .def("constraint", Lookup(&iGetVORNDataAPI::GetDesignConstraint, "key"), py::arg("key"),
            "constraint(key) -> Constraint | None\n\nThe design-level constraint with that key, or None.")
       .def(
+          "constraints",
+          [](Design& d) { return OwnConstraints(dynamic_cast<iVORN_OwnConstraints*>(d.s->Api())); },
+          "constraints() -> list[tuple[str, value]]\n\nEvery design-level constraint of the selection as (key, "
+          "value) pairs in stored order; empty before select().")
+      .def(
           "__repr__",
           [](const Design& d) {
             return py::str("<vorn.Design {!r}{}>").format(Str(d.s->path), d.s->closed() ? " closed" : "");
@@ -214,7 +225,7 @@ void BindDesign(py::module_& m) {
   m.def("open", &Open, py::arg("path"),
         "open(path) -> Design\n\nOpens a design: a database directory, database file, description file or project "
         "file (.prj). Raises FileNotFoundError when the path does not exist and OSError when the library cannot "
-        "load or cannot open it.");
+        "be loaded or cannot open it, with the library's reason.");
   m.def(
       "library_path",
       [] {

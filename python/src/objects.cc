@@ -39,6 +39,12 @@ void BindObjects(py::module_& m) {
         return values;
       },
       "The value or values as a list of floats.");
+  value.Get(
+      "value_type", +[](iVORN_Constraint* p) { return ValueType(p); },
+      "The value-type code: 0 none, 1 integer, 2 double, 3 text, 4 integer list, 5 double list, 6 other.");
+  value.Get(
+      "value", +[](iVORN_Constraint* p) { return ConstraintValue(p); },
+      "The value by its type: None, int, float, str (text and other kinds, as text), or a list of int or float.");
   value.Repr(+[](iVORN_Constraint* p) { return p->GetName() + "=" + p->GetValueText(); });
   value.Finish(module, nullptr);
 

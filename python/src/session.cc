@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "halvex/halvex.h"
-
 namespace vorn_py {
 
 Lease::Lease(std::shared_ptr<Session> session, void* object, Release release)
@@ -108,80 +106,9 @@ const Loaded& Library() {
   return loaded;
 }
 
-// The database directory a project file names: key HalvexDir of section
-// Halvex, relative to the project's directory; empty when there is none.
-std::string ProjectDatabase(const std::string& project) {
-  std::ifstream in(project);
-  std::string line, value;
-  bool inSection = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words;
-    for (size_t i = 0; i < line.size();) {
-      const size_t start = line.find_first_not_of(' ', i);
-      if (start == std::string::npos) break;
-      const size_t end = std::min(line.find(' ', start), line.size());
-      words.push_back(line.substr(start, end - start));
-      i = end;
-    }
-    if (words.empty()) continue;
-    if (!inSection) {
-      inSection = words[0] == "SECTION" && words.size() >= 2 && words[1] == "Halvex";
-    } else if (words[0] == "ENDSECTION") {
-      break;
-    } else if (words[0] == "KEY" && words.size() >= 3 && words[1] == "HalvexDir") {
-      value = words[2];
-      if (!value.empty() && value[0] == '"') value.erase(0, 1);
-      value = value.substr(0, value.find('"'));
-    }
-  }
-  if (value.empty()) return {};
-  for (char& c : value)
-    if (c == '\\') c = '/';
-  const auto slash = project.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : project.substr(0, slash + 1);
-  if (value[0] == '.')
-    value = dir + value.substr(std::min(value.find_first_not_of("./"), value.size()));
-  else if (value[0] != '/')
-    value = dir + value;
-  return value.empty() ? std::string(".") : value;
-}
-
 }  // namespace
 
 GetVORNDataAPI_via_Halvex_t Entry() { return Library().entry; }
 std::string LibraryPath() { return Library().path; }
-
-const std::vector<std::string>& ConfigNames(Session& s, const std::string& snapshot) {
-  static const std::vector<std::string> none;
-  if (!s.configsRead) {
-    std::string db = s.path;
-    if (db.size() >= 4 && db.compare(db.size() - 4, 4, ".prj") == 0) db = ProjectDatabase(db);
-    std::vector<std::pair<std::string, std::vector<std::string>>> found;
-    Unlocked(s, [&] {
-      Halvex::HalvexPI reader;
-      Halvex::ProjectData request;
-      request.DatabasePath = db.c_str();
-      request.ClientName = "vorn-python";
-      if (db.empty() || !reader.OpenHalvex(request)) return;
-      Halvex::ListT<Halvex::SnapshotInfo> snapshots;
-      if (!reader.GetListSnapshots(snapshots)) return;
-      for (const auto& info : snapshots.Items()) {
-        Halvex::ContainerT<Halvex::ISnapshot> handle;
-        Halvex::ListT<Halvex::ConfigInfo> list;
-        std::vector<std::string> names;
-        if (reader.GetSnapshotByName(handle, info.Name) && handle->GetListConfigs(list))
-          for (const auto& c : list.Items()) names.push_back(c.Name.str());
-        found.emplace_back(info.Name.str(), std::move(names));
-      }
-      reader.CloseHalvex();
-    });
-    s.configs = std::move(found);
-    s.configsRead = true;
-  }
-  for (const auto& [name, names] : s.configs)
-    if (name == snapshot) return names;
-  return none;
-}
 
 }  // namespace vorn_py

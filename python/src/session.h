@@ -79,8 +79,6 @@ struct Session {
   // Releases asked for while busy (a collection on another thread), done after.
   std::vector<std::pair<void*, Lease::Release>> pending;
   void FlushPending();
-  bool configsRead = false;
-  std::vector<std::pair<std::string, std::vector<std::string>>> configs;
 
  private:
   friend class Lease;
@@ -109,9 +107,16 @@ auto Unlocked(Session& s, F&& f) -> decltype(f()) {
 GetVORNDataAPI_via_Halvex_t Entry();
 std::string LibraryPath();
 
-// Configuration names by snapshot, read from the database library (the host
-// interfaces do not list them); cached in the session.
-const std::vector<std::string>& ConfigNames(Session& s, const std::string& snapshot);
+// The names of the design's snapshots, in order.
+std::vector<std::string> SnapshotNames(Session& s);
+// The names of a snapshot's configurations, in order; empty when the library
+// does not list them.
+std::vector<std::string> ConfigNames(iVORN_SnapShot* snapshot);
+// Selects the snapshot and configuration; vorn.NotFoundError naming what is
+// not there and listing what is, OSError when both are there and it still fails.
+void Select(Session& s, const char* snapshot, const char* config);
+// Why the last open of the API object failed, or "" when the library does not say.
+std::string OpenError(iGetVORNDataAPI* api);
 
 }  // namespace vorn_py
 

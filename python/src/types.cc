@@ -1,4 +1,4 @@
-#include "types.h"
+#include "bindings.h"
 
 #include <cstring>
 
@@ -7,12 +7,16 @@ namespace vorn_py {
 namespace {
 PyObject* g_closed_error = nullptr;
 PyObject* g_busy_error = nullptr;
+PyObject* g_not_found_error = nullptr;
 }  // namespace
 
-void SetErrorTypes(PyObject* closed, PyObject* busy) {
+void SetErrorTypes(PyObject* closed, PyObject* busy, PyObject* notFound) {
   g_closed_error = closed;
   g_busy_error = busy;
+  g_not_found_error = notFound;
 }
+
+PyObject* NotFoundErrorType() { return g_not_found_error; }
 
 void SetError() {
   try {

@@ -22,12 +22,12 @@ def described(path, snapshot=0, config=0):
 def example():
     """The bundled example, Rev A / Default selected."""
     with vorn.open(EXAMPLE) as design:
-        assert design.select("Rev A", "Default")
+        design.select("Rev A", "Default")
         yield design
 
 
 @pytest.fixture
 def pairs():
     with vorn.open(PAIRS) as design:
-        assert design.select("S", "C")
+        design.select("S", "C")
         yield design

@@ -11,7 +11,7 @@ import vorn
 
 def main(path):
     design = vorn.open(path)
-    assert design.select("Rev A", "Default")
+    design.select("Rev A", "Default")
     # Borrowed elements found again after their iterator moved on, then read.
     layers, pairs, classes = list(design.layers), list(design.dif_pairs), list(design.classes)
     assert [l.name for l in reversed(layers)][-1] == layers[0].name
@@ -22,7 +22,7 @@ def main(path):
     inner = [n.pin_pairs for n in design.enets]
     pins = next(next(first.pnets).all_pins)
     # A new selection under live objects, then close with everything still held.
-    assert design.select("Rev B", "Default")
+    design.select("Rev B", "Default")
     design.close()
     for use in (lambda: next(nets), lambda: first.name, lambda: next(inner[0]), lambda: pins.component,
                 lambda: layers[0].thickness):

@@ -1,6 +1,7 @@
 """Opening, selecting, closing, and what failures give."""
 import os
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -24,7 +25,7 @@ def test_project_file_opens_and_lists_configs():
         pytest.skip("no built project file")
     with vorn.open(project) as design:
         assert [s.configs for s in design.snapshots][0] == ["Default", "Alternate"]
-        assert design.select("Rev B", "Legacy")
+        design.select("Rev B", "Legacy")
         assert [n.name for n in design.enets] != []
 
 
@@ -33,16 +34,34 @@ def test_path_like_is_accepted():
         assert design.path == PAIRS
 
 
-@pytest.mark.parametrize("snapshot, config, ok", [
-    ("Rev A", "Default", True),
-    ("Rev B", "Legacy", True),
-    ("Rev A", "Legacy", False),
-    ("Rev Z", "Default", False),
-    ("", "", False),
+@pytest.mark.parametrize("snapshot, config, message", [
+    ("Rev A", "Default", None),
+    ("Rev B", "Legacy", None),
+    ("Rev Z", "Default", "no snapshot 'Rev Z'; the snapshots are 'Rev A', 'Rev B'"),
+    ("", "", "no snapshot ''; the snapshots are 'Rev A', 'Rev B'"),
+    ("Rev A", "Legacy", "snapshot 'Rev A' has no configuration 'Legacy'; its configurations are 'Default', 'Alternate'"),
+    ("Rev B", "default", "snapshot 'Rev B' has no configuration 'default'; its configurations are 'Default', 'Legacy'"),
 ])
-def test_select(snapshot, config, ok):
+def test_select(snapshot, config, message):
     with vorn.open(EXAMPLE) as design:
-        assert design.select(snapshot, config) is ok
+        if message is None:
+            assert design.select(snapshot, config) is None
+            assert next(design.enets) is not None
+            return
+        design.select("Rev B", "Legacy")
+        with pytest.raises(vorn.NotFoundError) as raised:
+            design.select(snapshot, config)
+        assert str(raised.value) == message
+        assert isinstance(raised.value, LookupError)
+        # The selection stays as it was.
+        assert [n.name for n in design.enets] == ["N1"]
+
+
+def test_select_in_a_design_without_snapshots():
+    with vorn.open(os.path.join(FIXTURES, "no_snapshots.json")) as design:
+        assert design.snapshots == []
+        with pytest.raises(vorn.NotFoundError, match="^no snapshot 'S': the design has no snapshots$"):
+            design.select("S", "C")
 
 
 def test_queries_before_select_give_none():
@@ -57,21 +76,46 @@ def test_queries_before_select_give_none():
 
 def test_a_new_selection_reads_its_own_configuration(example):
     assert len(list(example.enets)) == 15
-    assert example.select("Rev B", "Legacy")
+    example.select("Rev B", "Legacy")
     assert len(list(example.enets)) == 1
 
 
 @pytest.mark.parametrize("path, error", [
-    ("/nonexistent/board.json", FileNotFoundError),
-    (os.path.join(FIXTURES, "malformed_member.json"), OSError),
     ("", ValueError),
     ("a\0b", ValueError),
     (3, TypeError),
     (None, TypeError),
 ])
-def test_open_failures(path, error):
+def test_open_argument_errors(path, error):
     with pytest.raises(error):
         vorn.open(path)
+
+
+def write(path, content):
+    path.write_bytes(content)
+    return str(path)
+
+
+@pytest.mark.parametrize("make, error, reason", [
+    (lambda d: str(d / "missing" / "board.json"), FileNotFoundError, "^no such design: {path}$"),
+    (lambda d: os.path.join(FIXTURES, "malformed_member.json"), OSError,
+     "^{path}: snapshots\\[0\\].configs\\[0\\].pnets\\[0\\].enet: no electrical net \"CLK\"$"),
+    (lambda d: write(d / "corrupt.db", bytes(range(256)) * 8), OSError,
+     "^{path}: neither a design description nor a design database$"),
+    (lambda d: write(d / "cut.json", b'{"halvex": 1, "snapshots": ['), OSError, "^{path}: invalid JSON at line 1"),
+    (lambda d: str(d), OSError, "^{path}: no design.db or design.json in this directory$"),
+    (lambda d: write(d / "other.prj", b"SECTION Other\nKEY X y\nENDSECTION\n"), OSError,
+     '^cannot open {path}: no section "Halvex"$'),
+    (lambda d: write(d / "nowhere.prj", b"SECTION Halvex\nKEY HalvexDir ./nowhere\nENDSECTION\n"), OSError,
+     "^cannot open {path}: the directory it names, .*nowhere.*, is not there$"),
+], ids=["missing path", "malformed member", "corrupt file", "cut description", "empty directory",
+        "project without the section", "project naming nothing there"])
+def test_open_failures_give_the_reason(tmp_path, make, error, reason):
+    path = make(tmp_path)
+    with pytest.raises(error) as raised:
+        vorn.open(path)
+    assert type(raised.value) is error
+    assert re.search(reason.format(path=re.escape(path)), str(raised.value)), str(raised.value)
 
 
 @pytest.mark.parametrize("call", [
@@ -140,5 +184,5 @@ def test_path_with_bytes_that_are_not_utf8(tmp_path):
     for path in (raw, os.fsdecode(raw)):
         with vorn.open(path) as design:
             assert design.path == os.fsdecode(raw)
-            assert design.select("S", "C")
+            design.select("S", "C")
             assert design.snapshots[0].configs == ["C"]

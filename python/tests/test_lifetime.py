@@ -75,14 +75,16 @@ def cycle_names():
 def test_stub_lists_what_the_module_has():
     stub = os.path.join(os.path.dirname(vorn.__file__), "vorn.pyi")
     tree = ast.parse(open(stub, encoding="utf-8").read())
+    own = {node.name: {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+           for node in tree.body if isinstance(node, ast.ClassDef)}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
             assert callable(getattr(vorn, node.name)), node.name
         if not isinstance(node, ast.ClassDef) or node.name.startswith("_"):
             continue
-        declared = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
-        if any(getattr(b, "id", "") == "_Constrained" for b in node.bases):
-            declared.add("constraint")
+        declared = set(own[node.name])
+        for base in node.bases:  # the stub's own private bases: what the module repeats on each type
+            declared |= own.get(getattr(base, "id", ""), set())
         real = getattr(vorn, node.name)
         public = {n for n in dir(real) if not n.startswith("_")} - set(dir(RuntimeError))
         assert public == {n for n in declared if not n.startswith("_")}, node.name

@@ -123,7 +123,7 @@ def test_constraint_values(example):
     assert "IMPEDANCE" in repr(impedance)
 
 
-@pytest.mark.parametrize("get", [
+KINDS = pytest.mark.parametrize("get", [
     lambda d: d.find_enet("DQ0"),
     lambda d: next(d.components),
     lambda d: next(d.pnets),
@@ -138,9 +138,39 @@ def test_constraint_values(example):
     lambda d: next(next(d.components).pins),
 ], ids=["enet", "component", "pnet", "dif_pair", "layer", "class", "noise_rule", "rule", "layer_rule", "from_to",
         "pin_pair", "pin"])
+
+
+@KINDS
 def test_missing_constraint_is_none(example, get):
     assert get(example).constraint("NO_SUCH_KEY") is None
     assert get(example).constraint("") is None
+
+
+@KINDS
+def test_own_constraints_agree_with_lookup(example, get):
+    obj = get(example)
+    listed = obj.constraints()
+    assert listed, "nothing listed"
+    for key, value in listed:
+        assert obj.constraint(key).value == value, key
+
+
+VALUES = os.path.join(os.path.dirname(__file__), "fixtures", "values.json")
+
+
+def test_own_constraints_in_stored_order_by_value_type():
+    with vorn.open(VALUES) as design:
+        assert design.constraints() == []  # nothing selected
+        design.select("S", "C")
+        assert design.constraints() == [("LOCAL_B", "second"), ("LOCAL_A", 1)]
+        r1, j1 = design.components
+        assert r1.constraints() == [("VALUE", "4.7K"), ("Z_INT", -3), ("A_DOUBLE", 0.125), ("M_INTS", [1, 2, -7]),
+                                    ("B_DOUBLES", [1.5, 2.5]), ("C_NONE", None), ("D_OTHER", "opaque")]
+        assert j1.constraints() == []
+        got = {key: (r1.constraint(key).value_type, type(value)) for key, value in r1.constraints()}
+        assert got == {"VALUE": (3, str), "Z_INT": (1, int), "A_DOUBLE": (2, float), "M_INTS": (4, list),
+                       "B_DOUBLES": (5, list), "C_NONE": (0, type(None)), "D_OTHER": (6, str)}
+        assert [type(v) for v in r1.constraint("M_INTS").value] == [int, int, int]
 
 
 def test_layers_and_rules(example):
@@ -205,7 +235,7 @@ def test_every_kind_raises_closed_error_after_close():
 
 def test_borrowed_element_used_first_after_a_new_selection_says_so(example):
     layers = list(example.layers)
-    assert example.select("Rev B", "Default")
+    example.select("Rev B", "Default")
     with pytest.raises(RuntimeError, match="selection changed"):
         layers[0].name
     assert layers[-1].name == "SOLDERMASK_BOTTOM"  # still where its iterator stands
@@ -221,7 +251,7 @@ def test_borrowed_element_used_first_after_a_new_selection_says_so(example):
 ])
 def test_physical_net_readings(pnet, order_type, type1, volts):
     with vorn.open(os.path.join(FIXTURES, "nets.json")) as design:
-        assert design.select("S", "Nets")
+        design.select("S", "Nets")
         net = one(design.pnets, pnet)
         assert (net.order_type, net.is_net_type1, net.supply_voltage) == (order_type, type1, pytest.approx(volts))
         assert design.find_enet("VCC").first_pnet_type1 and not design.find_enet("CLK").first_pnet_type1
@@ -229,7 +259,7 @@ def test_physical_net_readings(pnet, order_type, type1, volts):
 
 def test_pin_readings():
     with vorn.open(os.path.join(FIXTURES, "pins.json")) as design:
-        assert design.select("S", "Pins")
+        design.select("S", "Pins")
         directions = [(p.name, p.direction, p.direction_text) for p in one(design.components, "DIR").pins]
         assert directions[:4] == [("T0", 0, ""), ("T1", 6, "i"), ("T2", 1, "o"), ("T3", 4, "bi")]
         assert [p.assign_pin_group for p in one(design.components, "GRP").pins][:3] == [0, 1, 2]

@@ -164,6 +164,19 @@ TEST_F(KicadFixtures, ClassesAndRulesGiveTheirEffectiveValues) {
     if (c.text != nullptr) EXPECT_EQ(got[c.key].value("text", ""), c.text);
     else EXPECT_DOUBLE_EQ(got[c.key].value("double", -1.0), c.value);
   }
+  // KiCad 9 and 10 take the differential-pair via gap from a class that gives
+  // it, never from Default: none of these classes gives one.
+  struct Unset {
+    const char* fixture;
+    const char* rule;
+  };
+  for (const Unset& u : {Unset{"kicad9", "power"}, Unset{"kicad9", "HV and power"}, Unset{"kicad9", "power and Fast"},
+                         Unset{"kicad10", "90Ohm"}}) {
+    SCOPED_TRACE(std::string(u.fixture) + " " + u.rule);
+    const Json got = Get(u.fixture, {"rule", u.rule, "DP_VIA_GAP"});
+    EXPECT_TRUE(got.is_discarded() || !got.contains("DP_VIA_GAP")) << got.dump();
+  }
+  EXPECT_DOUBLE_EQ(Get("kicad9", {"rule", "(Default)", "DP_VIA_GAP"})["DP_VIA_GAP"].value("double", -1.0), 250000);
   // A via count is a whole number.
   const Json vias = Get("kicad8", {"net", "/CLK", "MAX_VIAS"});
   ASSERT_TRUE(vias.is_object());

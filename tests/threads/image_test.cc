@@ -103,12 +103,14 @@ TEST_F(DamagedImage, RefusedAndTheDatabaseAnswers) {
       {"empty", [&] { WriteBytes(image_, ""); }, "empty"},
       {"not an image", [&] { WriteBytes(image_, "SQLite format 3" + bytes_.substr(15)); }, "not an image"},
       {"another format version", [&] { std::string b = bytes_; b[8] = 7; WriteBytes(image_, b); }, "format version 7"},
+      {"another format version, ending after it",
+       [&] { std::string b = bytes_.substr(0, 12); b[8] = 1; WriteBytes(image_, b); }, "format version 1"},
       {"a header field changed", [&] { std::string b = bytes_; b[120] ^= 1; WriteBytes(image_, b); }, "damaged header"},
       {"another database's image", [&] { fs::copy_file(other, image_, fs::copy_options::overwrite_existing); },
        "another database"},
       {"database changed by another tool",
        [&] { fs::last_write_time(design_ + "/design.db", fs::last_write_time(design_ + "/design.db") + std::chrono::seconds(2)); },
-       "another database"},
+       "stale stamp"},
   };
   for (const Case& c : cases) {
     ModelLog log(dir_.path());

@@ -2,6 +2,7 @@
 // the values it reports, the choice of configuration, the text form, get,
 // snapshots, project files, and how it fails.
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,8 @@ TEST(DumpFixture, ANetClassRuleNoRuleAnswersIsNull) {
   // A pin of kind 11 is on no enumeration: it is not written.
   EXPECT_EQ(Named(dump["pins"], "X", "ref"), nullptr);
   EXPECT_NE(Named(dump["pins"], "R7.G", "ref"), nullptr);
-  // Without --key a key outside the vocabulary is not looked for.
-  EXPECT_FALSE((*Named(dump["enets"], "S2"))["constraints"].contains("LOCAL_KEY"));
+  // A key outside the vocabulary is shown like any other.
+  EXPECT_EQ((*Named(dump["enets"], "S2"))["constraints"]["LOCAL_KEY"]["text"], "net-local");
 }
 
 // --- Which configuration is dumped --------------------------------------------
@@ -239,6 +240,31 @@ TEST(Get, NamedKeysOnly) {
   EXPECT_EQ(missing.exitCode, 1) << missing.Describe();
   EXPECT_EQ(missing.out, "IMPEDANCE = 40\n");
   EXPECT_NE(missing.err.find("net \"DQ0\" has no constraint \"NO_SUCH_KEY\""), std::string::npos) << missing.err;
+}
+
+// Every pin the dump shows, under its component or in "pins", is the pin get
+// answers for its ref: the first of that ref, as the dump lists it. Pins after
+// an invalid one, and pins on no net and of no component, included.
+TEST(Get, EveryPinAsTheDumpShowsIt) {
+  for (const char* fixture : {"invalid_pins.json", "lone_pins.json", "dump_objects.json"}) {
+    const std::string path = tool::Fixture(fixture);
+    const tool::Run dump = Vorn({"dump", path, "--json"});
+    ASSERT_EQ(dump.exitCode, 0) << fixture << "\n" << dump.Describe();
+    const json design = tool::Parsed(dump);
+    std::vector<json> pins;
+    for (const auto& component : design["components"])
+      for (const auto& pin : component["pins"]) pins.push_back(pin);
+    for (const auto& pin : design["pins"]) pins.push_back(pin);
+    ASSERT_FALSE(pins.empty()) << fixture;
+    std::set<std::string> asked;
+    for (const json& pin : pins) {
+      const std::string ref = pin["ref"];
+      if (!asked.insert(ref).second) continue;  // a ref met again: get gives the first
+      const tool::Run got = Vorn({"get", path, "pin", ref, "--json"});
+      ASSERT_EQ(got.exitCode, 0) << fixture << " " << ref << "\n" << got.Describe();
+      EXPECT_EQ(tool::Parsed(got), pin) << fixture << " " << ref;
+    }
+  }
 }
 
 // --- snapshots ------------------------------------------------------------------

@@ -46,6 +46,14 @@ const std::vector<Edit>& Edits() {
       {"a changed layer thickness",
        [](json& c) { (*Find(c["design"]["layers"], "CORE"))["constraints"]["HEIGHT"] = 250000.0; },
        {"layers", "  ~ CORE", "      thickness: 200 \xC2\xB5m -> 250 \xC2\xB5m", "      HEIGHT = 200000 -> 250000"}},
+      // Keys the key tables do not read are compared like any other.
+      {"a via size",
+       [](json& c) { c["design"]["schemes"][0]["rules"][0]["constraints"]["VIA_DIAMETER"] = 800000.0; },
+       {"net_class_rules", "  ~ (Default)", "      VIA_DIAMETER = (none) -> 800000"}},
+      {"the board thickness", [](json& c) { c["design"]["constraints"]["BOARD_THICKNESS"] = 1600000.0; },
+       {"design", "  ~ design", "      BOARD_THICKNESS = (none) -> 1600000"}},
+      {"a key no table knows", [](json& c) { (*Find(c["enets"], "B"))["constraints"]["TEAM_NOTE"] = "checked"; },
+       {"enets", "  ~ B", "      TEAM_NOTE = (none) -> checked"}},
       {"a pin moved to another net",
        [](json& c) {
          (*Find(c["pnets"], "A"))["pins"] = {"U1.1", "R1.1", "R1.2"};
@@ -105,7 +113,7 @@ TEST(Diff, TextIsGroupedByKindAndSortedByName) {
     ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in\n" << run.out;
     at = found + 1;
   }
-  EXPECT_TRUE(HasLine(run.out, "1 only in the left, 1 only in the right, 6 changed")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "1 only in the left, 1 only in the right, 9 changed")) << run.out;
   // The same run again gives the same bytes.
   EXPECT_EQ(tool::Vorn({"diff", tool::Fixture("diff_base.json"), edited}).out, run.out);
 }
@@ -122,7 +130,7 @@ TEST(Diff, JsonFormFieldByField) {
   EXPECT_EQ(doc["format"], 1);
   EXPECT_EQ(doc["left"], json({{"path", base}, {"snapshot", "S"}, {"config", "C"}, {"defaulted", true}}));
   EXPECT_EQ(doc["right"]["path"], edited);
-  EXPECT_EQ(doc["counts"], json({{"only_left", 1}, {"only_right", 1}, {"changed", 6}}));
+  EXPECT_EQ(doc["counts"], json({{"only_left", 1}, {"only_right", 1}, {"changed", 9}}));
 
   const auto object = [&](const std::string& kind, const std::string& name) -> json {
     for (const auto& o : doc["objects"]) {
@@ -153,6 +161,12 @@ TEST(Diff, JsonFormFieldByField) {
   EXPECT_EQ(delay[0]["left"]["text"], "1ns");
   EXPECT_EQ(delay[0]["right"]["text"], "2ns");
 
+  const json note = object("enets", "B")["constraints"];
+  ASSERT_EQ(note.size(), 1u);
+  EXPECT_EQ(note[0]["key"], "TEAM_NOTE");
+  EXPECT_EQ(note[0]["left"], nullptr);
+  EXPECT_EQ(note[0]["right"]["text"], "checked");
+
   const json value = object("components", "R1")["constraints"];
   ASSERT_EQ(value.size(), 1u);
   EXPECT_EQ(value[0]["right"], nullptr);  // the constraint is gone
@@ -164,7 +178,8 @@ TEST(Diff, JsonFormFieldByField) {
   // Sorted as the text is: by kind in the dump's order, then by name.
   std::vector<std::string> kinds;
   for (const auto& o : doc["objects"]) kinds.push_back(o["kind"]);
-  const std::vector<std::string> want = {"layers", "enets", "pnets", "pnets", "components", "components", "components", "pins"};
+  const std::vector<std::string> want = {"design", "layers", "net_class_rules", "enets", "enets", "pnets",
+                                         "pnets", "components", "components", "components", "pins"};
   EXPECT_EQ(kinds, want);
 }
 

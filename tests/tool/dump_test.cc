@@ -30,21 +30,6 @@ const json& List(const json& object, const char* key) { return Member(object, ke
 bool Breaks(const json& object) { return object.contains("fail"); }
 std::string NameOf(const json& object) { return object.value("name", std::string()); }
 
-// Every constraint key a description uses, for --key (the dump always looks
-// for the vocabulary; other keys only when named).
-void CollectKeys(const json& value, std::set<std::string>& keys) {
-  if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it.key() == "constraints" && it->is_object()) {
-        for (auto k = it->begin(); k != it->end(); ++k) keys.insert(k.key());
-      }
-      CollectKeys(*it, keys);
-    }
-  } else if (value.is_array()) {
-    for (const auto& item : value) CollectKeys(item, keys);
-  }
-}
-
 void ExpectConstraints(const json& given, const json& dumped, const std::string& where) {
   for (auto it = given.begin(); it != given.end(); ++it) {
     const std::string at = where + " constraint " + it.key();
@@ -279,14 +264,8 @@ TEST_P(DumpMatchesDescription, EveryObjectAndConstraint) {
   const json* config = Named((*snapshot)["configs"], c.config);
   ASSERT_NE(config, nullptr) << c.label;
 
-  std::vector<std::string> args = {"dump", c.path, "--snapshot", c.snapshot, "--config", c.config, "--json"};
-  std::set<std::string> keys;
-  CollectKeys(*config, keys);
-  for (const auto& key : keys) {
-    args.push_back("--key");
-    args.push_back(key);
-  }
-  const tool::Run run = tool::Vorn(args);
+  // Every stored key, whether the key tables know it or not, without asking.
+  const tool::Run run = tool::Vorn({"dump", c.path, "--snapshot", c.snapshot, "--config", c.config, "--json"});
   ASSERT_EQ(run.exitCode, 0) << c.label << "\n" << run.Describe();
   EXPECT_EQ(run.err, "") << c.label;
   const json dump = tool::Parsed(run);

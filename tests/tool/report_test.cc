@@ -95,7 +95,7 @@ TEST(Report, RefusesWhatItCannotDo) {
   const std::vector<Case> cases = {
       {"nothing to write", {"report", base}, 2},
       {"a design that is not there", {"report", dir.path() + "/missing.json", "--output", dir.path() + "/r.html"}, 1},
-      {"an output that cannot be written", {"report", base, "--output", lost}, 1},
+      {"an output that cannot be written", {"report", base, "--output", lost}, 2},
       {"an other design that is not there", {"report", base, "--output", dir.path() + "/r.html", "--diff", lost}, 1},
   };
   for (const auto& c : cases) {

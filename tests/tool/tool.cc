@@ -16,16 +16,16 @@ std::string Run::Describe() const {
   return "exit " + std::to_string(exitCode) + "\nstderr: " + err + "\nstdout (start): " + out.substr(0, 600);
 }
 
-Run Vorn(const std::vector<std::string>& args) {
+Run Vorn(const std::vector<std::string>& args, const std::string& stdoutPath) {
   std::vector<std::string> argv{VORN_TOOL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Program(argv);
+  return Program(argv, stdoutPath);
 }
 
-Run Program(const std::vector<std::string>& args) {
+Run Program(const std::vector<std::string>& args, const std::string& stdoutPath) {
   Run run;
   TempDir dir;
-  const std::string outPath = dir.path() + "/out";
+  const std::string outPath = stdoutPath.empty() ? dir.path() + "/out" : stdoutPath;
   const std::string errPath = dir.path() + "/err";
   std::vector<std::string> copies(args);
   std::vector<char*> argv;
@@ -47,7 +47,7 @@ Run Program(const std::vector<std::string>& args) {
     return run;
   }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(outPath);
+  if (stdoutPath.empty()) run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
 }

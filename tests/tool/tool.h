@@ -16,10 +16,13 @@ struct Run {
   std::string Describe() const;  // for failure messages
 };
 
-// Runs vorn with these arguments (no shell in between).
-Run Vorn(const std::vector<std::string>& args);
+// Runs vorn with these arguments (no shell in between). With stdoutPath,
+// its standard output is that path, opened as a shell's ">" opens it
+// (created or truncated; a FIFO waits for its reader), and Run::out stays
+// empty.
+Run Vorn(const std::vector<std::string>& args, const std::string& stdoutPath = "");
 // Runs any program: argv[0] is looked for on PATH when it has no slash.
-Run Program(const std::vector<std::string>& argv);
+Run Program(const std::vector<std::string>& argv, const std::string& stdoutPath = "");
 
 // Parses a run's stdout as JSON; a parse failure is a test failure and gives null.
 nlohmann::json Parsed(const Run& run);

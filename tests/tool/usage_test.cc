@@ -246,7 +246,7 @@ TEST(Usage, VersionHelpAndErrors) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("vorn ", 0), 0u) << version.out;
   EXPECT_TRUE(Contains(version.out, "database schema 1")) << version.out;
-  EXPECT_TRUE(Contains(version.out, "image format 1")) << version.out;
+  EXPECT_TRUE(Contains(version.out, "image format 2")) << version.out;
 
   const tool::Run help = Vorn({"help", "get"});
   EXPECT_EQ(help.exitCode, 0);

@@ -221,16 +221,22 @@ TEST(HalvexHostileDatabase, TheConnectionOnlyReadsAndWithinItsBudget) {
 }
 
 // Opening, reading and closing leave the directory as it was, in WAL mode
-// too; a log holding changes is refused with how to fold it in.
+// too; a log holding changes is refused with how to fold it in. SQLite reads
+// (and makes a -shm for) a -wal beside a database whatever its header says.
 TEST(HalvexHostileDatabase, OpeningWritesNothingBesideTheFile) {
   const struct {
     const char* name;
     bool wal;
     bool pendingLog;
+    bool rollbackHeader;  // the copy's header says rollback journal, whatever lies beside it
+    bool emptyLog;        // an empty -wal beside the copy
   } cases[] = {
-      {"rollback journal", false, false},
-      {"WAL, checkpointed", true, false},
-      {"WAL, changes in the log", true, true},
+      {"rollback journal", false, false, false, false},
+      {"rollback journal, an empty log beside it", false, false, false, true},
+      {"WAL, checkpointed", true, false, false, false},
+      {"WAL, checkpointed, an empty log", true, false, false, true},
+      {"WAL, changes in the log", true, true, false, false},
+      {"a rollback header with changes in a log beside it", true, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +252,12 @@ TEST(HalvexHostileDatabase, OpeningWritesNothingBesideTheFile) {
     } else {
       fs::copy_file(source, dir / "design.db");
     }
+    if (c.rollbackHeader) {
+      std::string bytes = ReadBytes(dir / "design.db");
+      bytes[18] = bytes[19] = 1;
+      WriteBytes(dir / "design.db", bytes);
+    }
+    if (c.emptyLog) WriteBytes(dir / "design.db-wal", "");
     const auto before = Snapshot(dir.str());
     const std::string said = OpenAndClose(dir / "design.db");
     if (c.pendingLog) {

@@ -1,16 +1,22 @@
 // Constraint values that few designs have, each stored apart from the
 // compact record (fail lists, renderings, stored indices past a byte, key
 // numbers past 16 bits), answer alike built from the database and mapped
-// from its image; the image is tied to its own database.
+// from its image; the image is tied to its own database, in the state it
+// was written for.
 #ifdef _WIN32
 #include "mingw/posix_compat_win32.h"  // setenv
 #endif
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +148,101 @@ TEST_F(SameDesignTwice, AnImageAnswersOnlyForItsOwnDatabase) {
   ASSERT_EQ(fs::file_size(dir_ / "again/design.db"), fs::file_size(dir_ / "img/design.db"));
   EXPECT_EQ(Answers(dir_ / "again", {"PLAIN"}).rfind("PLAIN: index=", 0), 0U);
   EXPECT_NE(LastModelLine().find("another database"), std::string::npos) << LastModelLine();
+}
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK) << path;
+  char* msg = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &msg), SQLITE_OK) << sql << ": " << (msg ? msg : "");
+  sqlite3_free(msg);
+  sqlite3_close(db);
+}
+
+// Adds one to the big-endian number of 4 bytes at offset in the file.
+void BumpHeaderNumber(const std::string& path, std::streamoff offset) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char b[4];
+  f.seekg(offset);
+  f.read(reinterpret_cast<char*>(b), 4);
+  for (int i = 3; i >= 0 && ++b[i] == 0; --i) {
+  }
+  f.seekp(offset);
+  f.write(reinterpret_cast<const char*>(b), 4);
+  ASSERT_TRUE(f.good()) << path;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Another tool changes design.db beside its image and puts its size and
+// modification time back as they were: the image answers only while the
+// database is as it was written for, and never in WAL mode, where a write
+// need not show in the header.
+TEST_F(SameDesignTwice, AnImageAnswersOnlyForTheStateItWasWrittenFor) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& db)> change;
+    const char* value;   // PLAIN's value as the open answers it
+    const char* logged;  // why the image did not answer; nullptr: it did
+  } cases[] = {
+      {"untouched", [](const std::string&) {}, "value=1,5,", nullptr},
+      {"a value edited in place",
+       [](const std::string& db) { Sql(db, "UPDATE constraint_value SET int_value = 6 WHERE key = 'PLAIN'"); },
+       "value=1,6,", "stale stamp"},
+      {"only the change counter moved", [](const std::string& db) { BumpHeaderNumber(db, 24); }, "value=1,5,",
+       "stale stamp"},
+      {"only the schema cookie moved", [](const std::string& db) { BumpHeaderNumber(db, 40); }, "value=1,5,",
+       "stale stamp"},
+      {"WAL mode", [](const std::string& db) { Sql(db, "PRAGMA journal_mode = WAL"); }, "value=1,5,",
+       "the database is in WAL mode"},
+      {"WAL mode, a value edited",
+       [](const std::string& db) {
+         Sql(db, "PRAGMA journal_mode = WAL");
+         Sql(db, "UPDATE constraint_value SET int_value = 6 WHERE key = 'PLAIN'");  // folded in at close
+       },
+       "value=1,6,", "the database is in WAL mode"},
+      {"an empty write-ahead log beside it", [](const std::string& db) { std::ofstream(db + "-wal").flush(); },
+       "value=1,5,", "design.db-wal is beside the database (WAL mode)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dir_ / c.name;
+    const std::string db = dir + "/design.db";
+    std::string error;
+    ASSERT_TRUE(WriteModelAtomically(Design(0), dir, false, error)) << error;
+    const auto size = fs::file_size(db);
+    const auto time = fs::last_write_time(db);
+    c.change(db);
+    fs::last_write_time(db, time);
+    ASSERT_EQ(fs::file_size(db), size);
+    const std::vector<std::string> before = Listing(dir);
+
+    EXPECT_NE(Answers(dir, {"PLAIN"}).find(c.value), std::string::npos) << Answers(dir, {"PLAIN"});
+    if (c.logged == nullptr) {
+      EXPECT_EQ(LastModelLine().rfind("HalvexModel image=", 0), 0U) << LastModelLine();
+    } else {
+      EXPECT_EQ(LastModelLine().rfind("HalvexModel database=", 0), 0U) << LastModelLine();
+      EXPECT_NE(LastModelLine().find(c.logged), std::string::npos) << LastModelLine();
+    }
+    EXPECT_EQ(Listing(dir), before) << "reading left a file beside the database";
+  }
+}
+
+// An image is written only for a database it could answer for.
+TEST_F(SameDesignTwice, NoImageIsWrittenForADatabaseInWalMode) {
+  const std::string dir = dir_ / "wal";
+  std::string error;
+  ASSERT_TRUE(WriteModelAtomically(Design(0), dir, false, error, false)) << error;
+  Sql(dir + "/design.db", "PRAGMA journal_mode = WAL");
+  EXPECT_FALSE(WriteImageFor(dir, error));
+  EXPECT_EQ(error, dir + "/design.vimg: no image is written: the database is in WAL mode, where a write need not "
+                         "change the header an image is checked against");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"design.db"});
 }
 
 }  // namespace

@@ -220,6 +220,22 @@ TEST_F(KicadBoardImport, NamesTheSnapshotAfterTheFileAndTheBlockAfterTheTitle) {
   EXPECT_EQ(snapshot.configs[0]->name, "Default");
 }
 
+// The counts the import reports are those of the database read back.
+TEST_F(KicadBoardImport, ReportsWhatItWrote) {
+  ImportSummary summary;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ImportKicadBoard(board_, dir_ / "again", {}, summary, error, warnings)) << error;
+  const ConfigRec& c = Config();
+  const std::pair<uint64_t, size_t> counts[] = {
+      {summary.components, c.compStore.size()}, {summary.pins, c.pinStore.size()},
+      {summary.nets, c.enetStore.size()},       {summary.classes, c.classStore.size()},
+      {summary.layers, c.layerStore.size()},    {summary.pairs, c.diffPairStore.size()}};
+  for (const auto& [reported, read] : counts) EXPECT_EQ(reported, read);
+  EXPECT_GT(summary.pins, summary.components);
+  EXPECT_GT(summary.pairs, 0U);
+}
+
 TEST_F(KicadBoardImport, MakesRepeatedReferencesUniqueAndKeepsValuesAsWritten) {
   EXPECT_EQ(Names(Config().components), (std::vector<std::string>{"R1", "J1", "R1_2"}));
   EXPECT_TRUE(HasWarning(imported_, "the reference \"R1\" repeats"));
@@ -340,7 +356,8 @@ TEST_F(KicadBoardImport, GivesEachNetItsClassAndEachClassARule) {
   EXPECT_EQ(DoubleOf(usb, "TYP_TRACE_WIDTH"), 1005000.0);
   EXPECT_EQ(DoubleOf(usb, "PAD_TO_PAD"), 150000.0);
   EXPECT_EQ(DoubleOf(pwr, "TYP_TRACE_WIDTH"), 1000000.0);  // a JSON integer
-  EXPECT_EQ(pwr->FindConstraint("TRACE_TO_TRACE"), nullptr);  // not given, not made up
+  EXPECT_EQ(DoubleOf(pwr, "TRACE_TO_TRACE"), 200000.0);  // not given: KiCad 6's own clearance
+  EXPECT_EQ(DoubleOf(pwr, "VIA_DIAMETER"), 800000.0);    // and its via
 
   std::vector<std::string> layerRules;
   for (const ObjectRec* rec : usb->layerRules) {
@@ -457,6 +474,81 @@ TEST(KicadBoardImport5, BoardsWithoutProjectNetsOrLayersStillImport) {
   ASSERT_EQ(master->rules.size(), 1u);
   // KiCad's default class.
   EXPECT_EQ(DoubleOf(master->rules[0], "TYP_TRACE_WIDTH"), 250000.0);
+}
+
+// A class that gives one field, by board format. KiCad up to 8 gives a new
+// class its own values and reads the file's over them; KiCad 9 leaves the
+// rest unset and completes a net's class from Default, all but the
+// differential-pair via gap.
+TEST(KicadClassFields, UnsetFieldsAreFilledAsEachKicadFillsThem) {
+  const char* const keys[] = {"TRACE_TO_TRACE",    "TYP_TRACE_WIDTH", "VIA_DIAMETER",
+                              "VIA_DRILL",         "MICROVIA_DIAMETER", "MICROVIA_DRILL",
+                              "DP_TRACE_WIDTH",    "DIFF_SPACING",    "DP_VIA_GAP"};
+  constexpr double none = -1.0;  // no such constraint
+  struct Case {
+    const char* version;
+    const char* rule;
+    double values[9];  // in the order of keys
+  };
+  const Case cases[] = {
+      // KiCad 6's own values.
+      {"20211014", "Sparse", {300000, 250000, 800000, 400000, 300000, 100000, 200000, 250000, 250000}},
+      // KiCad 7 and 8's.
+      {"20221018", "Sparse", {300000, 200000, 600000, 300000, 300000, 100000, 200000, 250000, 250000}},
+      {"20240108", "Sparse", {300000, 200000, 600000, 300000, 300000, 100000, 200000, 250000, 250000}},
+      {"20240108", "Gap", {200000, 200000, 600000, 300000, 300000, 100000, 200000, 250000, 400000}},
+      // KiCad 9: Default's, the via gap unset.
+      {"20241229", "Sparse", {300000, 120000, 610000, 310000, 210000, 51000, 130000, 140000, none}},
+      {"20241229", "(Default)", {110000, 120000, 610000, 310000, 210000, 51000, 130000, 140000, 150000}},
+      // A net in both: the via gap from the class that gives it.
+      {"20241229", "Sparse and Gap", {300000, 120000, 610000, 310000, 210000, 51000, 130000, 140000, 400000}},
+  };
+  const char* const project = R"({"net_settings": {
+    "classes": [
+      {"name": "Default", "priority": 2147483647, "clearance": 0.11, "track_width": 0.12, "via_diameter": 0.61,
+       "via_drill": 0.31, "microvia_diameter": 0.21, "microvia_drill": 0.051, "diff_pair_width": 0.13,
+       "diff_pair_gap": 0.14, "diff_pair_via_gap": 0.15},
+      {"name": "Sparse", "priority": 0, "clearance": 0.3},
+      {"name": "Gap", "priority": 1, "diff_pair_via_gap": 0.4, "track_width": null}],
+    "netclass_patterns": [{"pattern": "/S", "netclass": "Sparse"}, {"pattern": "/G", "netclass": "Gap"},
+                          {"pattern": "/SG", "netclass": "Sparse"}, {"pattern": "/SG", "netclass": "Gap"}]}})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.rule);
+    TempDir dir;
+    const std::string board = dir / "b.kicad_pcb";
+    WriteText(board, std::string("(kicad_pcb (version ") + c.version +
+                         ") (generator pcbnew) (net 0 \"\") (net 1 \"/S\") (net 2 \"/G\") (net 3 \"/SG\"))\n");
+    WriteText(dir / "b.kicad_pro", project);
+    const Imported imported = Import(board, dir / "out");
+    ASSERT_TRUE(imported.ok) << imported.error;
+    const auto* master = static_cast<const SchemeRec*>(imported.config->design.schemes.at(0));
+    const auto* rule = Named<RuleRec>(master->rules, c.rule);
+    ASSERT_NE(rule, nullptr);
+    for (size_t k = 0; k < 9; ++k) EXPECT_EQ(DoubleOf(rule, keys[k]), c.values[k]) << keys[k];
+  }
+}
+
+// Patterns with "|" through a whole import: alternatives but the last may
+// begin a name, the last must match to its end.
+TEST(KicadClassPatterns, BarredPatternsGiveNetsTheirClassesAsKicadDoes) {
+  TempDir dir;
+  const std::string board = dir / "p.kicad_pcb";
+  WriteText(board,
+            "(kicad_pcb (version 20240108) (generator pcbnew) (net 0 \"\") (net 1 \"/PWR_USB\") (net 2 \"GND\")\n"
+            "  (net 3 \"AGND\") (net 4 \"GND_2\") (net 5 \"/PWR\"))\n");
+  WriteText(dir / "p.kicad_pro", R"({"net_settings": {"classes": [{"name": "Default"}, {"name": "PWR"}],
+    "netclass_patterns": [{"pattern": "/PWR|GND", "netclass": "PWR"}]}})");
+  const Imported imported = Import(board, dir / "out");
+  ASSERT_TRUE(imported.ok) << imported.error;
+  struct Want {
+    const char* net;
+    const char* rule;
+  };
+  for (const Want& w : {Want{"/PWR_USB", "PWR"}, Want{"/PWR", "PWR"}, Want{"GND", "PWR"}, Want{"AGND", "(Default)"},
+                        Want{"GND_2", "(Default)"}}) {
+    SCOPED_TRACE(w.net);
+    EXPECT_EQ(TextOf(Named<ENetRec>(imported.config->enets, w.net), "PCLASS"), w.rule);
+  }
 }
 
 TEST(KicadMalformed, FailsWithThePlaceAndWritesNothing) {

@@ -249,6 +249,45 @@ TEST(KicadClassPatterns, MatchTheWholeNameAsKicadDoes) {
   EXPECT_TRUE(NamePattern("(a*)*b").Matches(std::string(60, 'a') + "b"));
 }
 
+// KiCad puts "^" and "$" around the text of an expression, not around the
+// expression, and takes a net when a match starts at its first character:
+// "A|B" reads as "^A" or "B$", so A need only begin the name.
+TEST(KicadClassPatterns, AlternativesAreAnchoredAsKicadAnchorsThem) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"A|B", "A", true},
+      {"A|B", "AX", true},        // ^A: a prefix is enough
+      {"A|B", "B", true},
+      {"A|B", "XB", false},       // B$ matches, but not from the first character
+      {"A|B", "BX", false},       // B$ wants the end
+      {"A|B", "a", false},        // case counts
+      {"^A|B$", "AX", true},      // anchors written out: the same
+      {"A|B|C", "BX", true},      // a middle alternative is anchored at neither end
+      {"A|B|C", "CX", false},
+      {"A|B|C", "C", true},
+      {"(A|B)", "AX", false},     // a group keeps the alternatives whole
+      {"(A|B)", "B", true},
+      {"/PWR|GND", "/PWR_3V3", true},
+      {"/PWR|GND", "AGND", false},
+      {"/PWR|GND", "GND2", false},
+      {"A|.*_N", "X_N", true},    // the last alternative reaches back to the start
+      {"A|.*_N", "X_NP", false},
+      {"|A", "anything", true},   // "^" alone matches every name
+      {"A\\$", "A$x", true},     // it ends in "$" already: nothing added, a prefix
+      {"/D(1)*", "/D(1)x", true}, // as a wildcard "(" and ")" are literal
+      {"/D(1)*", "/D11", true},   // as an expression, a group
+      {"/D(1)*", "/D12", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+    EXPECT_EQ(NamePattern(c.pattern).Matches(c.name), c.matches);
+  }
+}
+
 TEST(KicadClassPatterns, CombinedClassesAreNamedAsKicadShowsThem) {
   EXPECT_EQ(CombinedName({"HV"}), "HV");
   EXPECT_EQ(CombinedName({"HV", "power"}), "HV and power");

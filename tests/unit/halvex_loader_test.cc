@@ -871,6 +871,55 @@ TEST(HalvexImport, ReplacesOnlyWithForceAndWritesNothingWhenInvalid) {
   EXPECT_NE(error.find("missing.json: no such file or directory"), std::string::npos) << error;
 }
 
+// An import's counts as "table=rows ...", beside the same counted in the
+// database it wrote.
+std::string Counts(const ImportSummary& s) {
+  return "component=" + std::to_string(s.components) + " pin=" + std::to_string(s.pins) +
+         " electrical_net=" + std::to_string(s.nets) + " constraint_class=" + std::to_string(s.classes) +
+         " layer=" + std::to_string(s.layers) + " diff_pair=" + std::to_string(s.pairs);
+}
+
+std::string CountsIn(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (const char* table : {"component", "pin", "electrical_net", "constraint_class", "layer", "diff_pair"}) {
+      sqlite3_stmt* st = nullptr;
+      const std::string sql = std::string("SELECT count(*) FROM ") + table;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out += std::string(out.empty() ? "" : " ") + table + "=" + std::to_string(sqlite3_column_int64(st, 0));
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// What an import reports is what it wrote, over every snapshot and
+// configuration; a failed import leaves the summary alone.
+TEST(HalvexImport, TheSummaryCountsTheRowsWritten) {
+  TempDir dir;
+  std::vector<std::string> inputs = {std::string(VORN_EXAMPLES_DIR) + "/example.json"};
+  for (const auto& e : fs::directory_iterator(VORN_FIXTURES_DIR))
+    if (e.path().extension() == ".json") inputs.push_back(e.path().string());
+  size_t imported = 0, refused = 0;
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    ImportSummary summary;
+    summary.components = 7;  // a failed import leaves it
+    std::string error;
+    if (!ImportDescription(input, dir / "out", true, false, summary, error)) {
+      EXPECT_EQ(Counts(summary), "component=7 pin=0 electrical_net=0 constraint_class=0 layer=0 diff_pair=0");
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(Counts(summary), CountsIn(dir / "out/design.db"));
+    ++imported;
+  }
+  EXPECT_GT(imported, 5U);
+  EXPECT_GT(refused, 0U);
+}
+
 TEST(HalvexImport, OpenHalvexReportsTheDescriptionsFault) {
   TempDir dir;
   WriteText(dir / "d.json", InConfig(R"("pnets": [{"enet": "CLK"}])"));

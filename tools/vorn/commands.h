@@ -12,8 +12,9 @@
 
 namespace vorn_tool {
 
-// Exit codes: 0 done, 1 the work failed, 2 bad usage.
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+// Exit codes: 0 done, 1 the work failed, 2 bad usage or output that cannot
+// be written.
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitWriteFailed = 2 };
 
 using Runner = std::function<int()>;
 using Commands = std::vector<std::pair<CLI::App*, Runner>>;

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "commands.h"
-#include "keys.h"
 #include "render.h"
 
 namespace vorn_tool {
@@ -130,7 +129,7 @@ int RunDiff(const DiffOptions& options) {
   DiffSide left{options.left, nullptr, {}};
   DiffSide right{options.right, nullptr, {}};
   std::string error;
-  if (!DiffDesigns(left, right, KeysWith(options.keys), diffs, error)) {
+  if (!DiffDesigns(left, right, diffs, error)) {
     PrintError(error);
     return kTrouble;
   }
@@ -139,18 +138,13 @@ int RunDiff(const DiffOptions& options) {
   } else if (!diffs.empty()) {
     WriteText(std::cout, left.info.where, right.info.where, diffs);
   }
-  std::cout.flush();
-  if (!std::cout) {
-    PrintError("cannot write the output");
-    return kTrouble;
-  }
+  // Output that could not be written is reported, with its reason, at exit (2).
   return diffs.empty() ? kSame : kDiffers;
 }
 
 }  // namespace
 
-bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const ObjectSink& sink,
-                SideInfo& side, std::string& error) {
+bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& side, std::string& error) {
   Session session;
   if (!session.OpenAndSelect(options, error)) return false;
   side.where = session.Where();
@@ -169,13 +163,12 @@ bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& ke
     const ObjectSink& sink_;
     const char* list_ = "";
   } objects(sink);
-  Walker walker(session.Api(), keys);
+  Walker walker(session.Api());
   walker.Walk(objects);
   return true;
 }
 
-bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>& keys,
-                 std::vector<ObjectDiff>& diffs, std::string& error) {
+bool DiffDesigns(DiffSide& left, DiffSide& right, std::vector<ObjectDiff>& diffs, std::string& error) {
   Differ differ;
   // Each side on its own thread with its own API object; each hands its
   // records to its own half of the differ.
@@ -191,7 +184,7 @@ bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>
         if (side.sink) side.sink(list, object);
         flat.Add(list, object);
       };
-      outcome.ok = WalkDesign(side.options, keys, sink, side.info, outcome.error);
+      outcome.ok = WalkDesign(side.options, sink, side.info, outcome.error);
     } catch (...) {
       outcome.thrown = std::current_exception();
     }
@@ -232,7 +225,7 @@ void AddDiffCommand(CLI::App& app, Commands& commands) {
                   "The right configuration (default: the one --config names, else the snapshot's first)");
   sub->add_flag("--json", options->left.json, "Write one JSON document instead of text");
   sub->add_option("-k,--key", options->keys,
-                  "Also compare this constraint key (the key vocabulary is always compared)");
+                  "Accepted for older scripts; no effect: every stored key is compared");
   commands.emplace_back(sub, [options] {
     DiffOptions chosen = *options;
     if (chosen.right.snapshot.empty()) chosen.right.snapshot = chosen.left.snapshot;

@@ -25,8 +25,7 @@ struct SideInfo {
 
 // Opens the design the options name, selects its configuration and hands
 // each walked object to sink. False with error set.
-bool WalkDesign(const DesignOptions& options, const std::vector<std::string>& keys, const ObjectSink& sink,
-                SideInfo& side, std::string& error);
+bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& side, std::string& error);
 
 // Walks both sides into one differ: left first, then right, each also to
 // its sink when one is given. False with error set.
@@ -35,8 +34,7 @@ struct DiffSide {
   ObjectSink sink;  // may be empty
   SideInfo info;      // filled by the walk
 };
-bool DiffDesigns(DiffSide& left, DiffSide& right, const std::vector<std::string>& keys,
-                 std::vector<ObjectDiff>& diffs, std::string& error);
+bool DiffDesigns(DiffSide& left, DiffSide& right, std::vector<ObjectDiff>& diffs, std::string& error);
 
 // The two sides of a change in the command's number style: lengths in their
 // unit, constraints by their text, "(none)" where a side has no such value.

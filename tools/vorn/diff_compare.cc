@@ -17,7 +17,7 @@ const Json& ConstraintsOf(const Json& values) {
 }
 
 void CompareConstraints(const Json& left, const Json& right, std::vector<ValueChange>& out) {
-  // Both are sorted by key (the walk asks for keys in order), so one merge.
+  // Both are sorted by key (the walk lists them so), so one merge.
   auto l = left.begin();
   auto r = right.begin();
   while (l != left.end() || r != right.end()) {

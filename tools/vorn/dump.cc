@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands.h"
-#include "keys.h"
 #include "progress.h"
 #include "render.h"
 #include "session.h"
@@ -52,7 +51,7 @@ int RunDump(const DumpOptions& options) {
   std::cout.flush();
 
   Progress progress(options.design.quiet);
-  Walker walker(session.Api(), KeysWith(options.keys));
+  Walker walker(session.Api());
   struct WriteFailed {};
   try {
     walker.Walk(*writer, [&](const WalkStep& step) {
@@ -65,11 +64,7 @@ int RunDump(const DumpOptions& options) {
   }
   progress.Clear();
   writer->Close();
-  std::cout.flush();
-  if (!std::cout) {
-    PrintError("cannot write the output");
-    return kExitFailed;
-  }
+  // Output that could not be written is reported, with its reason, at exit.
   return kExitOk;
 }
 
@@ -80,7 +75,7 @@ void AddDumpCommand(CLI::App& app, Commands& commands) {
   CLI::App* sub = app.add_subcommand("dump", "Print every object of one configuration with its values and constraints");
   AddDesignOptions(*sub, options->design, true);
   sub->add_option("-k,--key", options->keys,
-                  "Also look for this constraint key on every object (the key vocabulary is always looked for)");
+                  "Accepted for older scripts; no effect: every stored key is shown");
   commands.emplace_back(sub, [options] { return RunDump(*options); });
 }
 

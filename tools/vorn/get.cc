@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "commands.h"
-#include "keys.h"
 #include "render.h"
 #include "session.h"
 #include "walk.h"
@@ -81,25 +80,21 @@ bool FindClass(iVORN_Iterator* it, Walker& walker, const GetOptions& options, An
 
 void FindPin(iGetVORNDataAPI& api, Walker& walker, const GetOptions& options, Answer& answer) {
   const std::string& ref = options.name;
-  // COMPONENT.PIN: the component's own lookup.
+  // COMPONENT.PIN: every pin of the component, as the dump lists them (the
+  // component's FindPin stops at the first pin that is not valid).
   Search<iVORN_Component>(api.GetIterComponents(), [&](iVORN_Component& component) {
     const std::string prefix = component.GetName() + ".";
     if (ref.compare(0, prefix.size(), prefix) != 0) return false;
-    Owned<iVORN_Pin> pin(component.FindPin(ref.substr(prefix.size()).c_str()));
-    if (!pin) return false;
-    Describe(*pin, &Walker::Pin, walker, options, answer);
-    return true;
-  });
-  if (answer.found) return;
-  // Other pins have no enumeration of their own; every pin is on some net.
-  Search<iVORN_PNet>(api.GetIterPNets(), [&](iVORN_PNet& net) {
-    Search<iVORN_Pin>(net.GetIterAllPins(), [&](iVORN_Pin& pin) {
-      if (Walker::PinRef(pin) != ref) return false;
+    Search<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) {
+      if (prefix + pin.GetName() != ref) return false;
       Describe(pin, &Walker::Pin, walker, options, answer);
       return true;
     });
     return answer.found;
   });
+  if (answer.found) return;
+  Owned<iVORN_Pin> other = walker.TakeOtherPin(ref);
+  if (other) Describe(*other, &Walker::Pin, walker, options, answer);
 }
 
 Answer Find(iGetVORNDataAPI& api, Walker& walker, const GetOptions& options) {
@@ -144,7 +139,7 @@ int RunGet(const GetOptions& options) {
     PrintError(error);
     return kExitFailed;
   }
-  Walker walker(session.Api(), VocabularyKeys());
+  Walker walker(session.Api());
   const Answer answer = Find(session.Api(), walker, options);
   const std::string what = std::string(KindWord(options.kind)) + " \"" + options.name + "\"";
   if (!answer.found) {

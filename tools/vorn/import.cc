@@ -1,8 +1,6 @@
 // vorn import: a description file or a KiCad board to a database. The input
 // is recognised by its content first and its name second; anything that is
 // not one of the two is refused with what to do instead.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -28,7 +26,8 @@ struct ImportOptions {
   bool quiet = false;
 };
 
-bool ImportBoard(const ImportOptions& options, std::string& error, size_t& warningCount) {
+bool ImportBoard(const ImportOptions& options, Halvex::ImportSummary& summary, std::string& error,
+                 size_t& warningCount) {
   Halvex::KicadImportOptions kicad;
   kicad.force = options.force;
   kicad.discretes = options.discretes;
@@ -40,41 +39,28 @@ bool ImportBoard(const ImportOptions& options, std::string& error, size_t& warni
     };
   }
   std::vector<std::string> warnings;
-  const bool ok = Halvex::ImportKicadBoard(options.input, options.output, kicad, error, warnings);
+  const bool ok = Halvex::ImportKicadBoard(options.input, options.output, kicad, summary, error, warnings);
   progress.Clear();
   for (const std::string& warning : warnings) PrintError("warning: " + warning);
   warningCount = warnings.size();
   return ok;
 }
 
-// "12 components, 80 pins, ..." from the database just written.
-std::string Summary(const std::string& db, size_t warnings) {
+// "12 components, 80 pins, ..." of what the import wrote.
+std::string Summary(const Halvex::ImportSummary& summary, size_t warnings) {
   struct Counted {
-    const char* table;
+    uint64_t n;
     const char* one;
     const char* many;
   };
-  static const Counted kCounts[] = {{"component", "component", "components"},
-                                    {"pin", "pin", "pins"},
-                                    {"electrical_net", "net", "nets"},
-                                    {"constraint_class", "class", "classes"},
-                                    {"layer", "layer", "layers"},
-                                    {"diff_pair", "pair", "pairs"}};
-  sqlite3* handle = nullptr;
+  const Counted counts[] = {{summary.components, "component", "components"},
+                            {summary.pins, "pin", "pins"},
+                            {summary.nets, "net", "nets"},
+                            {summary.classes, "class", "classes"},
+                            {summary.layers, "layer", "layers"},
+                            {summary.pairs, "pair", "pairs"}};
   std::string out;
-  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    for (const auto& counted : kCounts) {
-      sqlite3_stmt* query = nullptr;
-      const std::string sql = std::string("SELECT COUNT(*) FROM ") + counted.table;
-      if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &query, nullptr) == SQLITE_OK &&
-          sqlite3_step(query) == SQLITE_ROW) {
-        const sqlite3_int64 n = sqlite3_column_int64(query, 0);
-        out += std::to_string(n) + " " + (n == 1 ? counted.one : counted.many) + ", ";
-      }
-      sqlite3_finalize(query);
-    }
-  }
-  sqlite3_close(handle);
+  for (const Counted& c : counts) out += std::to_string(c.n) + " " + (c.n == 1 ? c.one : c.many) + ", ";
   return out + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
@@ -115,11 +101,12 @@ int RunImport(const ImportOptions& options) {
   }
   std::string error;
   size_t warnings = 0;
+  Halvex::ImportSummary summary;
   const bool ok = kind == InputKind::kKicadBoard
-                      ? ImportBoard(options, error, warnings) &&
+                      ? ImportBoard(options, summary, error, warnings) &&
                             (!options.noImage || Halvex::RemoveDesignImage(options.output, error))
                       : Halvex::ImportDescription(options.input, options.output, options.force, !options.noImage,
-                                                  error);
+                                                  summary, error);
   if (!ok) {
     PrintError(error.empty() ? options.input + ": import failed" : error);
     return kExitFailed;
@@ -127,7 +114,7 @@ int RunImport(const ImportOptions& options) {
   std::string db = options.output;
   if (!db.empty() && db.back() != '/') db += '/';
   db += "design.db";
-  std::cout << db << ": " << Summary(db, warnings) << '\n';
+  std::cout << db << ": " << Summary(summary, warnings) << '\n';
   return kExitOk;
 }
 

@@ -15,9 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "access/project_file.h"
-#include "halvex/halvex.h"
-#include "outline.h"
+#include "vorn/vorn_ext.h"
 
 namespace vorn_tool {
 
@@ -105,6 +103,22 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
   return nullptr;
 }
 
+const Library* Library::Process(std::string& error) {
+  struct Loaded {
+    Loaded() : library(Load(why)) {}
+    std::string why;  // first: Load sets it
+    std::unique_ptr<Library> library;
+  };
+  // Made once, even when two threads ask at once. Unloaded at exit, after
+  // main returns: every Session and OpenedDesign lives inside the command
+  // that made it, and the command joins its threads, so every API object is
+  // closed by then. (Kept loaded, the loader's records of it would be left
+  // for the leak checks to find.)
+  static const Loaded loaded;
+  if (!loaded.library) error = loaded.why;
+  return loaded.library.get();
+}
+
 Library::~Library() { dlclose(handle_); }
 
 iGetVORNDataAPI* Library::NewApi() const { return entry_(); }
@@ -117,24 +131,11 @@ bool OpenedDesign::Open(const Library& library, const std::string& path, std::st
     return false;
   }
   if (api_->OpenDesign(path.c_str())) return true;
-  Close();
-
-  // The API answers only false; ask the database directly for the reason.
   error = "cannot open design " + path;
-  // A project file is resolved by the library, not the database: its
-  // reason comes from the same resolution (whose log line the library leaves
-  // out, VORN_LOG=0 in Load).
-  if (IsProjectFile(path)) {
-    const std::string why = vorn::WhyProjectDoesNotOpen(path.c_str());
-    if (!why.empty()) error += " (" + why + ")";
-  } else {
-    Halvex::HalvexPI db;
-    Halvex::ProjectData request;
-    request.DatabasePath = path.c_str();
-    request.ClientName = "vorn";
-    if (!db.OpenHalvex(request) && !db.LastError().empty()) error += " (" + db.LastError() + ")";
-    db.CloseHalvex();
-  }
+  auto* status = dynamic_cast<iVORN_OpenStatus*>(api_);
+  const std::string why = status != nullptr ? status->GetOpenError() : std::string();
+  if (!why.empty()) error += " (" + why + ")";
+  Close();
   return false;
 }
 

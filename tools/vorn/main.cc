@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "halvex/version.h"
+#include "output.h"
 
 #ifndef VORN_VERSION
 #define VORN_VERSION "unknown"
@@ -124,12 +125,15 @@ int Run(int argc, char** argv) {
 }  // namespace vorn_tool
 
 int main(int argc, char** argv) {
+  vorn_tool::StandardOutput out;
+  int code = vorn_tool::kExitFailed;
   try {
-    return vorn_tool::Run(argc, argv);
+    code = vorn_tool::Run(argc, argv);
   } catch (const std::exception& e) {
     vorn_tool::PrintError(std::string("internal error: ") + e.what());
   } catch (...) {
     vorn_tool::PrintError("internal error");
   }
-  return vorn_tool::kExitFailed;
+  // Every command, help and --version too: output that did not arrive is a failure.
+  return out.Close(code);
 }

@@ -26,18 +26,8 @@ struct Selection {
 // True for a path ending in ".prj".
 bool IsProjectFile(const std::string& path);
 
-// The database directory a project file names: the value of key "HalvexDir"
-// in section "Halvex" (lines "SECTION name", "KEY name value", "ENDSECTION";
-// tokens separated by spaces; a value that starts with "." or is not absolute
-// is taken from the project file's directory). Empty when the file cannot be
-// read or names none. The library reads project files itself; the command
-// needs the directory only to ask the database for configuration names,
-// which no interface lists.
-std::string ProjectDatabaseDir(const std::string& projectPath);
-
-// Fills snapshots from the open design: names and blocks through the API,
-// configuration names read straight from its file (see config_names.h).
-// False with error set when the design cannot list them.
+// Fills snapshots from the open design: names, blocks and configuration
+// names. False with error set when the design cannot list its snapshots.
 bool ReadOutline(const OpenedDesign& design, const std::string& path, std::vector<SnapshotOutline>& snapshots,
                  std::string& error);
 

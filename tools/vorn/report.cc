@@ -1,12 +1,9 @@
 // vorn report: one configuration as a self-contained HTML page, or its
 // stackup alone as an SVG file.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "commands.h"
-#include "keys.h"
+#include "output.h"
 #include "report_page.h"
 #include "stackup_svg.h"
 
@@ -21,17 +18,6 @@ struct ReportOptions {
   std::string stackupSvg;
 };
 
-// Writes text to path; a failed write leaves no partial file.
-bool WriteOut(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (out) return true;
-  std::remove(path.c_str());
-  PrintError("cannot write " + path);
-  return false;
-}
-
 int RunReport(const ReportOptions& options) {
   if (options.output.empty() && options.stackupSvg.empty()) {
     PrintError("nothing to write: give --output FILE, --stackup-svg FILE or both");
@@ -41,9 +27,8 @@ int RunReport(const ReportOptions& options) {
   auto collect = [&data](const char* list, const Json& object) { data.Add(list, object); };
   std::unique_ptr<ReportDiff> diff;
   std::string error;
-  const std::vector<std::string>& keys = VocabularyKeys();
   if (options.other.path.empty()) {
-    if (!WalkDesign(options.design, keys, collect, data.side, error)) {
+    if (!WalkDesign(options.design, collect, data.side, error)) {
       PrintError(error);
       return kExitFailed;
     }
@@ -52,7 +37,7 @@ int RunReport(const ReportOptions& options) {
     diff = std::make_unique<ReportDiff>();
     DiffSide left{options.other, nullptr, {}};
     DiffSide right{options.design, collect, {}};
-    if (!DiffDesigns(left, right, keys, diff->diffs, error)) {
+    if (!DiffDesigns(left, right, diff->diffs, error)) {
       PrintError(error);
       return kExitFailed;
     }
@@ -60,10 +45,12 @@ int RunReport(const ReportOptions& options) {
     diff->otherWhere = left.info.where;
     diff->Index();
   }
-  if (!options.stackupSvg.empty() && !WriteOut(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
-    return kExitFailed;
+  if (!options.stackupSvg.empty() && !WriteOutputFile(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
+    return kExitWriteFailed;
   }
-  if (!options.output.empty() && !WriteOut(options.output, ReportPage(data, diff.get()))) return kExitFailed;
+  if (!options.output.empty() && !WriteOutputFile(options.output, ReportPage(data, diff.get()))) {
+    return kExitWriteFailed;
+  }
   return kExitOk;
 }
 

@@ -49,9 +49,9 @@ bool Session::Open(const std::string& path, std::string& error) {
       return false;
     }
   }
-  library_ = Library::Load(error);
-  if (!library_) return false;
-  if (!design_.Open(*library_, path, error)) return false;
+  const Library* library = Library::Process(error);
+  if (library == nullptr) return false;
+  if (!design_.Open(*library, path, error)) return false;
   if (!ReadOutline(design_, path, snapshots_, error)) return false;
   return true;
 }

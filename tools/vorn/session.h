@@ -1,9 +1,8 @@
-// What dump, get and snapshots share: load the library, open the design, read
+// What dump, get and snapshots share: take the library, open the design, read
 // its outline and, for the queries, select a snapshot and configuration.
 #ifndef VORN_TOOLS_VORN_SESSION_H
 #define VORN_TOOLS_VORN_SESSION_H
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +52,7 @@ class Session {
 
  private:
   std::string path_;
-  std::unique_ptr<Library> library_;
-  OpenedDesign design_;  // closed before the library is unloaded
+  OpenedDesign design_;  // of the process's library (Library::Process)
   std::vector<SnapshotOutline> snapshots_;
   Selection selection_;
 };

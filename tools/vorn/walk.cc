@@ -1,5 +1,6 @@
 #include "walk.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -24,6 +25,30 @@ const char* const kPinGroupWords[] = {"S", "L", "T"};
 
 }  // namespace
 
+std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> ListOwnConstraints(iVORN_OwnConstraints* own) {
+  if (own == nullptr) throw std::runtime_error("the library does not list an object's constraints");
+  std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> list;
+  const int count = own->GetOwnConstraintCount();
+  list.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Owned<iVORN_Constraint> constraint(own->GetOwnConstraint(i));
+    if (!constraint) continue;
+    std::string key = constraint->GetName();
+    list.emplace_back(std::move(key), std::move(constraint));
+  }
+  // By key, and of a key stored twice the first, as GetConstraint finds it.
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+             list.end());
+  return list;
+}
+
+Json OwnConstraintsOf(iVORN_OwnConstraints* own) {
+  Json out = Json::object();
+  for (auto& [key, constraint] : ListOwnConstraints(own)) out[key] = ConstraintValue(*constraint);
+  return out;
+}
+
 Json ConstraintValue(iVORN_Constraint& constraint) {
   std::vector<double> values;
   constraint.AppendValues(values);
@@ -35,17 +60,12 @@ Json ConstraintValue(iVORN_Constraint& constraint) {
   return out;
 }
 
-Walker::Walker(iGetVORNDataAPI& api, std::vector<std::string> keys) : api_(api), keys_(std::move(keys)) {}
+Walker::Walker(iGetVORNDataAPI& api) : api_(api) {}
 Walker::~Walker() = default;
 
 template <class Object>
 Json Walker::Constraints(Object& object) {
-  Json out = Json::object();
-  for (const auto& key : keys_) {
-    Owned<iVORN_Constraint> constraint(object.GetConstraint(key.c_str()));
-    if (constraint) out[key] = ConstraintValue(*constraint);
-  }
-  return out;
+  return OwnConstraints(object);
 }
 
 std::string Walker::PinRef(iVORN_Pin& pin) {

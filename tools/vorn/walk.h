@@ -1,7 +1,7 @@
 // Reads the objects of the active configuration through the public
 // interfaces into one JSON value (its shape is in docs/vorn-command.md).
-// Every value an interface gives is read; constraints are found by asking
-// for each key of a key list.
+// Every value an interface gives is read, and every constraint an object
+// stores, whether the key tables know its key or not.
 #ifndef VORN_TOOLS_VORN_WALK_H
 #define VORN_TOOLS_VORN_WALK_H
 
@@ -10,11 +10,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "vorn/vorn.h"
+#include "vorn/vorn_ext.h"
 
 namespace vorn_tool {
 
@@ -57,7 +59,7 @@ using WalkProgress = std::function<void(const WalkStep& step)>;
 
 class Walker {
  public:
-  Walker(iGetVORNDataAPI& api, std::vector<std::string> keys);
+  explicit Walker(iGetVORNDataAPI& api);
   ~Walker();
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
@@ -85,6 +87,10 @@ class Walker {
   // A pin's name as the dump refers to it: COMPONENT.PIN for a pin of a
   // component, else the pin's own name.
   static std::string PinRef(iVORN_Pin& pin);
+  // The pin of that ref among those the dump lists under "pins" (the pins
+  // not of kind 0, met through nets, pairs, from-tos, parents and children),
+  // or null.
+  Owned<iVORN_Pin> TakeOtherPin(const std::string& ref);
 
  private:
   template <class Object>
@@ -96,7 +102,6 @@ class Walker {
   void CloseSpecialPins();  // every pin the pending pins lead to
 
   iGetVORNDataAPI& api_;
-  std::vector<std::string> keys_;
   std::vector<std::string> rules_;        // rule paths met, in order
   std::set<std::string> pinsSeen_;        // refs of pins not of kind 0 met
   std::vector<Owned<iVORN_Pin>> pending_;  // those pins, to be written
@@ -115,6 +120,16 @@ void ForEach(iVORN_Iterator* it, Visit visit) {
 
 // One constraint as the dump gives it: text, double, int and values.
 Json ConstraintValue(iVORN_Constraint& constraint);
+
+// The constraints an object stores, sorted by key; of a key stored twice the
+// first. Throws when the object has no iVORN_OwnConstraints face.
+std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> ListOwnConstraints(iVORN_OwnConstraints* own);
+// The same as the dump's "constraints" member: key -> ConstraintValue.
+Json OwnConstraintsOf(iVORN_OwnConstraints* own);
+template <class Object>
+Json OwnConstraints(Object& object) {
+  return OwnConstraintsOf(dynamic_cast<iVORN_OwnConstraints*>(&object));
+}
 
 }  // namespace vorn_tool
 

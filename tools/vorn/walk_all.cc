@@ -1,5 +1,7 @@
 // The walk of a whole configuration, handed to a sink list by list.
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -104,6 +106,14 @@ void Walker::NoteRules() {
   NoteRule(api_.FindNetClassRule("(Default)"), ignored);
   ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { NoteRule(n.GetNetClassRule(), ignored); });
   ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { NoteRule(n.GetNetClassRule(), ignored); });
+  // Then the rules no net names, so that every rule's values are shown.
+  auto* list = dynamic_cast<iVORN_NetClassRuleList*>(&api_);
+  if (list == nullptr) throw std::runtime_error("the library does not list the net class rules");
+  const int count = list->GetNetClassRuleCount();
+  for (int i = 0; i < count; ++i) {
+    const std::string path = list->GetNetClassRulePath(i);
+    NoteRule(api_.FindNetClassRule(path.c_str()), ignored);
+  }
 }
 
 void Walker::CloseSpecialPins() {
@@ -115,15 +125,41 @@ void Walker::CloseSpecialPins() {
   }
 }
 
+Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
+  // The same pins the dump meets, in the same order, without the rest of it.
+  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& net) {
+    ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) {
+      PinRefOrNull(pp.GetFirstPin());
+      PinRefOrNull(pp.GetSecondPin());
+    });
+  });
+  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& net) {
+    ForEach<iVORN_Pin>(net.GetIterAllPins(), [&](iVORN_Pin& pin) { NotePin(pin, PinRef(pin)); });
+    ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) {
+      PinRefOrNull(ft.GetPinFrom());
+      PinRefOrNull(ft.GetPinTo());
+    });
+  });
+  ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& component) {
+    ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) {
+      PinRefOrNull(pin.GetParentPin());
+      ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) { NotePin(child, PinRef(child)); });
+    });
+  });
+  CloseSpecialPins();
+  Owned<iVORN_Pin> found;
+  for (auto& pin : pending_) {
+    if (!found && PinRef(*pin) == ref) found = std::move(pin);
+  }
+  pending_.clear();
+  pinsSeen_.clear();
+  return found;
+}
+
 void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
   {
     Json design;
-    Json constraints = Json::object();
-    for (const auto& key : keys_) {
-      Owned<iVORN_Constraint> constraint(api_.GetDesignConstraint(key.c_str()));
-      if (constraint) constraints[key] = ConstraintValue(*constraint);
-    }
-    design["constraints"] = std::move(constraints);
+    design["constraints"] = OwnConstraints(api_);
     sink.Member("design", design);
   }
 

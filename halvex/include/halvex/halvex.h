@@ -259,6 +259,12 @@ class HALVEX_API IObjectVorn : public IObject {
  public:
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const;
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const;
+  // Sets count to the number of constraints the object owns; false (count
+  // untouched) when the object cannot hand out constraints.
+  Result GetConstraintCount(uint32_t& count) const;
+  // The constraint at position 0 to count - 1 of the object's own, in stored
+  // order; false for a position out of range.
+  Result GetConstraintAt(ContainerT<IVornConstraint>& constraint, uint32_t position) const;
 };
 
 // A handle on one object; starts empty.
@@ -347,6 +353,8 @@ class HALVEX_API IVornConstraint : public IObject {
  public:
   Result GetValue(ConstraintData& data) const;
   Result GetValueByString(String& text, EConstraintType& type) const;
+  // The value-type code alone, without reading the value.
+  Result GetValueType(EConstraintType& type) const;
 };
 
 class HALVEX_API ISnapshot : public IObject {

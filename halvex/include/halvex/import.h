@@ -11,6 +11,17 @@
 
 namespace Halvex {
 
+// What an import wrote, counted over every snapshot and configuration: the
+// rows of the new database's tables named beside each count.
+struct ImportSummary {
+  uint64_t components = 0;  // component
+  uint64_t pins = 0;        // pin
+  uint64_t nets = 0;        // electrical_net
+  uint64_t classes = 0;     // constraint_class
+  uint64_t layers = 0;      // layer
+  uint64_t pairs = 0;       // diff_pair
+};
+
 // Reads the description file and writes OUTPUT_DIR/design.db (creating the
 // directory if needed) and its image, OUTPUT_DIR/design.vimg, which opens the
 // design without reading the database. An existing design.db is replaced only
@@ -22,6 +33,10 @@ HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std:
 // The same; without image no image is written and an old one is removed.
 HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir,
                                   bool force, bool image, std::string& error);
+// The same; on success summary holds what was written, on failure it is left
+// as it was.
+HALVEX_API bool ImportDescription(const std::string& descriptionPath, const std::string& outputDir,
+                                  bool force, bool image, ImportSummary& summary, std::string& error);
 
 // Writes DIR/design.vimg for the existing DIR/design.db, replacing any image
 // there.
@@ -51,6 +66,11 @@ struct KicadImportOptions {
 // reference renamed, pads of one number on different nets, no stackup, ...).
 HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir,
                                  const KicadImportOptions& options, std::string& error,
+                                 std::vector<std::string>& warnings);
+// The same; on success summary holds what was written, on failure it is left
+// as it was.
+HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir,
+                                 const KicadImportOptions& options, ImportSummary& summary, std::string& error,
                                  std::vector<std::string>& warnings);
 
 }  // namespace Halvex

@@ -10,7 +10,7 @@ constexpr int kDatabaseSchemaVersion = 1;
 // The "halvex" member of a design description.
 constexpr int kDescriptionFormatVersion = 1;
 // The format version in the header of a design.vimg image.
-constexpr int kImageFormatVersion = 1;
+constexpr int kImageFormatVersion = 2;
 
 }  // namespace Halvex
 
