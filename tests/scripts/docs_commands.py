@@ -15,7 +15,9 @@ How a command line is taken:
 - A synopsis is shown, not run: a line holding `[`, `...` or one of the
   placeholder words in PLACEHOLDERS (`vorn get PATH KIND NAME`). The long
   options a synopsis of `vorn SUB` names must be ones `vorn help SUB` lists,
-  and together the docs' synopses of SUB must name every option it lists.
+  and each option it lists must be named by a synopsis of SUB or, failing
+  that, somewhere in the docs' text (an option kept only for older scripts is
+  told of there, not in the synopsis).
 - Skipped, and counted: lines that build or run the tests (./run, cmake,
   ctest, xvfb-run, c++, any */run.sh: the suite does that itself, and would
   run this test again), lines that need root (sudo), and lines that use
@@ -151,11 +153,14 @@ def main():
     ran = synopses = 0
     skipped = {}
     documented = {}  # subcommand -> options the synopses name
+    told = set()  # every option the docs name anywhere
     scratch = tempfile.mkdtemp(prefix="vorn_docs.")
     try:
         for doc in doc_files(source):
             with open(os.path.join(source, doc), encoding="utf-8") as f:
-                lines = code_lines(f.read())
+                text = f.read()
+            lines = code_lines(text)
+            told |= set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", text))
             tmp = os.path.join(scratch, re.sub(r"\W", "_", doc))
             os.makedirs(tmp)
             unmade = set()  # the /tmp paths of the doc's skipped lines
@@ -205,8 +210,8 @@ def main():
                     failures.append("%s: exit %s, documented %d: %s\n    ran: %s%s" % (
                         where, rc, want, line, command, "\n    " + detail.replace("\n", "\n    ") if detail else ""))
         for sub, named in sorted(documented.items()):
-            for option in sorted(help_options(vorn, sub) - named):
-                failures.append("no synopsis of vorn %s names %s, which vorn help %s lists" % (sub, option, sub))
+            for option in sorted(help_options(vorn, sub) - named - told):
+                failures.append("the docs do not name %s, which vorn help %s lists" % (option, sub))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
