@@ -41,6 +41,16 @@ int CHalvex_Component::GetPinCount() {
   return count;
 }
 
+int CHalvex_Component::GetPinCountOfKind(int kind) {
+  if (kind < 0 || kind > 10) return 0;
+  Halvex::IteratorT<Halvex::IVornPin> it;
+  if (!m_handle->GetIterPins(it, Halvex::BitContainerT<Halvex::EVornPinType>(static_cast<Halvex::EVornPinType>(kind))))
+    return 0;
+  int count = 0;
+  for (; it->IsValid(); it++) ++count;
+  return count;
+}
+
 // As FindENet: the database's index for a name, the walk for the empty name.
 // Both stop at the first pin that is not valid, as GetPinCount does.
 iVORN_Pin* CHalvex_Component::FindPin(const char* name) {

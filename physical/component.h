@@ -6,17 +6,20 @@
 
 #include "host/constraint.h"
 #include "host/discretes.h"
+#include "vorn/vorn_ext.h"
 
 class CHalvex_Component
     : public vorn::Cloneable<
           vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Component, Halvex::IVornComp>>>>,
-          CHalvex_Component> {
+          CHalvex_Component>,
+      public iVORN_ComponentPinKinds {
  public:
   using Cloneable::Cloneable;
 
   std::string GetDisplayName() override;
   iVORN_Iterator* GetIterPins() override;
   int GetPinCount() override;
+  int GetPinCountOfKind(int kind) override;
   iVORN_Pin* FindPin(const char* name) override;
   int GetDiscreteType() override;
   int GetPartNumberType() override;

@@ -105,6 +105,11 @@ int CHalvex_Pin::GetSpecialPinKind() {
   return kSpecialKinds[kind];
 }
 
+int CHalvex_Pin::GetPinKind() {
+  int kind = -1;
+  return ReadKind(m_handle, kind) ? kind : -1;
+}
+
 int CHalvex_Pin::GetPinDirection() {
   Halvex::EPinType type = Halvex::PIN_UNSPECIFIED;
   if (!m_handle->GetType(type)) return 0;

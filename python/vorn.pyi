@@ -1,10 +1,24 @@
 """Read access to the constraint data of circuit-board designs."""
 import builtins
 import os
-from typing import Iterator, List, Optional, Tuple, Union, final
+from typing import Iterator, List, Optional, Tuple, TypedDict, Union, final
 
 # A constraint value by its value type (Constraint.value).
 _Value = Union[None, int, float, str, List[int], List[float]]
+
+# One source's value that a value of effective() overrides.
+class _Overridden(TypedDict):
+    source: str
+    value: Union[_Value, bool]
+
+# One value of effective(): a fixed default's value is its getter's answer
+# (a float, metres for lengths, or a bool).
+class _Effective(TypedDict):
+    key: str
+    layer: Optional[str]
+    value: Union[_Value, bool]
+    source: str
+    overridden: List[_Overridden]
 
 class ClosedError(RuntimeError):
     """An object was used after its design was closed."""
@@ -141,6 +155,8 @@ class PNet(_Constrained):
     def supply_voltage(self) -> float: ...
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class FromTo(_Constrained):
@@ -183,6 +199,8 @@ class ENet(_Constrained):
     def constraint_class(self) -> Optional[ConstraintClass]: ...
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class PinPair(_Constrained):
@@ -225,6 +243,8 @@ class NetClassRule(_Constrained):
     def name(self) -> str: ...
     @property
     def layer_rules(self) -> Optional[LayerRuleIterator]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class NoiseRule(_Constrained):
@@ -275,6 +295,8 @@ class Layer(_Constrained):
     def thickness(self) -> float: ...
     @property
     def trace_width(self) -> float: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class LayerRule(_Constrained):

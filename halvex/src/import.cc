@@ -60,6 +60,7 @@ ImportSummary SummaryOf(const Model& model) {
     for (const auto& cfg : snapshot->configs) {
       s.components += cfg->compStore.size();
       s.pins += cfg->pinStore.size();
+      for (const PinRec& pin : cfg->pinStore) ++s.pinKinds[pin.filterKey];
       s.nets += cfg->enetStore.size();
       s.classes += cfg->classStore.size();
       s.layers += cfg->layerStore.size();

@@ -181,7 +181,8 @@ TEST(TextDump, NumbersInTheReadableStyleAndLengthsWithUnits) {
   }
   // The interface gives 3.5e-05 m; the text reads it in µm.
   EXPECT_TRUE(Contains(out, "\n    thickness: 35 \xC2\xB5m\n")) << out;
-  EXPECT_TRUE(Contains(out, "\n    trace_width: 152.4 \xC2\xB5m\n"));
+  // The layer stores no TRACE_WIDTH: the width is the getter's fixed default.
+  EXPECT_TRUE(Contains(out, "\n    trace_width: 152.4 \xC2\xB5m (default)\n"));
   const json doc = tool::Parsed(Vorn({"dump", tool::Fixture("readable.json"), "--json"}));
   EXPECT_EQ(doc["layers"][0]["thickness"].get<double>(), 3.5e-05) << "JSON keeps the metre value";
 }

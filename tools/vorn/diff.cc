@@ -46,9 +46,9 @@ std::string ValueText(const Json& value, const std::string& member, bool exact) 
 }
 
 // A constraint by its text; by its numbers when the texts agree.
-std::string ConstraintSide(const Json& constraint, bool byValues, bool exact) {
+std::string ConstraintSide(const Json& constraint, const std::string& key, bool byValues, bool exact) {
   if (constraint.is_null()) return "(none)";
-  if (!byValues) return exact ? ValueText(constraint.value("text", Json("")), {}, true) : ConstraintText(constraint);
+  if (!byValues) return exact ? ValueText(constraint.value("text", Json("")), {}, true) : ConstraintText(constraint, key);
   return "values " + ValueText(constraint.value("values", Json::array()), {}, exact);
 }
 
@@ -56,7 +56,8 @@ std::pair<std::string, std::string> Texts(const ValueChange& change, bool exact)
   if (change.constraint) {
     const bool byValues = !change.left.is_null() && !change.right.is_null() &&
                           change.left.value("text", Json()) == change.right.value("text", Json());
-    return {ConstraintSide(change.left, byValues, exact), ConstraintSide(change.right, byValues, exact)};
+    return {ConstraintSide(change.left, change.member, byValues, exact),
+            ConstraintSide(change.right, change.member, byValues, exact)};
   }
   return {ValueText(change.left, change.member, exact), ValueText(change.right, change.member, exact)};
 }
@@ -96,6 +97,7 @@ Json DiffJson(const DiffOptions& options, const Selection& left, const Selection
               const std::vector<ObjectDiff>& diffs) {
   Json doc;
   doc["format"] = kDiffFormat;
+  doc["units"] = UnitsJson();
   doc["left"] = SideJson(options.left, left);
   doc["right"] = SideJson(options.right, right);
   size_t counts[3] = {0, 0, 0};
@@ -224,6 +226,7 @@ void AddDiffCommand(CLI::App& app, Commands& commands) {
   sub->add_option("--right-config", options->right.config,
                   "The right configuration (default: the one --config names, else the snapshot's first)");
   sub->add_flag("--json", options->left.json, "Write one JSON document instead of text");
+  AddUnitsOption(*sub);
   sub->add_option("-k,--key", options->keys,
                   "Accepted for older scripts; no effect: every stored key is compared");
   commands.emplace_back(sub, [options] {

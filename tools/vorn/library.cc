@@ -103,6 +103,22 @@ std::unique_ptr<Library> Library::Load(std::string& error) {
   return nullptr;
 }
 
+const Library* Library::Process(std::string& error) {
+  struct Loaded {
+    Loaded() : library(Load(why)) {}
+    std::string why;  // first: Load sets it
+    std::unique_ptr<Library> library;
+  };
+  // Made once, even when two threads ask at once. Unloaded at exit, after
+  // main returns: every Session and OpenedDesign lives inside the command
+  // that made it, and the command joins its threads, so every API object is
+  // closed by then. (Kept loaded, the loader's records of it would be left
+  // for the leak checks to find.)
+  static const Loaded loaded;
+  if (!loaded.library) error = loaded.why;
+  return loaded.library.get();
+}
+
 Library::~Library() { dlclose(handle_); }
 
 iGetVORNDataAPI* Library::NewApi() const { return entry_(); }

@@ -64,6 +64,7 @@ void AddReportCommand(CLI::App& app, Commands& commands) {
   sub->add_option("-s,--snapshot", options->design.snapshot, "The snapshot (default: the first)");
   sub->add_option("-c,--config", options->design.config, "The configuration (default: the snapshot's first)");
   sub->add_option("-o,--output", options->output, "The HTML page to write");
+  AddUnitsOption(*sub);
   sub->add_option("--stackup-svg", options->stackupSvg, "Also (or only) write the stackup drawing as an SVG file");
   sub->add_option("--diff", options->other.path, "Mark what differs from this design");
   sub->add_option("--diff-snapshot", options->other.snapshot,

@@ -1,8 +1,12 @@
 #include "walk.h"
 
+#include "fixed_defaults.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+#include "pin_kinds.h"
 
 namespace vorn_tool {
 
@@ -117,6 +121,7 @@ Json Walker::Layer(iVORN_Layer& layer) {
   out["bulk_resistivity"] = layer.GetBulkResistivity();
   out["thickness"] = layer.GetThickness();
   out["trace_width"] = layer.GetTraceWidth();
+  out["defaults"] = DefaultMembers(layer);
   out["constraints"] = Constraints(layer);
   return out;
 }
@@ -133,6 +138,7 @@ Json Walker::NetClassRule(iVORN_NetClassRule& rule) {
     entry["typ_trace_width"] = lr.GetTypTraceWidth();
     entry["typ_impedance"] = lr.GetTypImpedance();
     entry["routable"] = lr.IsRoutable();
+    entry["defaults"] = DefaultMembers(lr);
     entry["constraints"] = Constraints(lr);
     layerRules.push_back(std::move(entry));
   });
@@ -223,10 +229,12 @@ Json Walker::PNet(iVORN_PNet& net) {
     entry["layer"] = NameOrNull(ft.GetLayer());
     entry["trace_width"] = ft.GetTraceWidth();
     entry["impedance"] = ft.GetImpedance();
+    entry["defaults"] = DefaultMembers(ft);
     entry["constraints"] = Constraints(ft);
     fromTos.push_back(std::move(entry));
   });
   out["from_tos"] = std::move(fromTos);
+  out["defaults"] = DefaultMembers(net);
   out["constraints"] = Constraints(net);
   return out;
 }
@@ -238,6 +246,8 @@ Json Walker::Pin(iVORN_Pin& pin) {
   out["name"] = pin.GetName();
   out["display_name"] = pin.GetDisplayName();
   out["index"] = pin.GetIndex();
+  auto* kind = dynamic_cast<iVORN_PinKind*>(&pin);
+  out["kind"] = kind != nullptr ? kind->GetPinKind() : -1;
   out["component_pin"] = pin.IsComponentPin();
   out["special_pin"] = pin.IsSpecialPin();
   out["special_kind"] = pin.GetSpecialPinKind();
@@ -272,6 +282,7 @@ Json Walker::Component(iVORN_Component& component) {
   out["model"] = component.GetPartModel();
   out["tech"] = component.GetPartTech();
   out["pin_count"] = component.GetPinCount();
+  out["special_pins"] = SpecialPinsOf(component);
   Json pins = Json::array();
   ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
   out["pins"] = std::move(pins);
