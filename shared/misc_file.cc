@@ -299,7 +299,7 @@ bool HasExtensionInList(const char* name, const char* list, bool caseSensitive) 
   return false;
 }
 
-bool HasExtension(const char* name, bool caseSensitive, ...) {
+bool HasExtension(const char* name, int caseSensitive, ...) {
   const char* dot = FindExtension(name);
   if (dot == nullptr || dot[1] == '\0') return false;
   va_list args;

@@ -51,7 +51,7 @@ enum class Kind : uint8_t {
   PinPair, DiffPair, Constraint
 };
 
-struct ConstraintRec;
+class ConstraintRec;
 using RecList = std::vector<const struct ObjectRec*>;
 
 // The positions of a list's elements by name, so that a lookup by name costs

@@ -63,6 +63,7 @@ int Run(int argc, char** argv) {
   AddGetCommand(app, commands);
   AddDiffCommand(app, commands);
   AddReportCommand(app, commands);
+  AddTableCommand(app, commands);
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "Print the help of a command: vorn help COMMAND");
   help->add_option("COMMAND", helpTopic, "The command");

@@ -91,6 +91,8 @@ class Walker {
   // not of kind 0, met through nets, pairs, from-tos, parents and children),
   // or null.
   Owned<iVORN_Pin> TakeOtherPin(const std::string& ref);
+  // All of those pins, in the order the dump lists them.
+  std::vector<Owned<iVORN_Pin>> TakeOtherPins();
 
  private:
   template <class Object>

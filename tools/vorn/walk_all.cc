@@ -126,6 +126,14 @@ void Walker::CloseSpecialPins() {
 }
 
 Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
+  Owned<iVORN_Pin> found;
+  for (auto& pin : TakeOtherPins()) {
+    if (!found && PinRef(*pin) == ref) found = std::move(pin);
+  }
+  return found;
+}
+
+std::vector<Owned<iVORN_Pin>> Walker::TakeOtherPins() {
   // The same pins the dump meets, in the same order, without the rest of it.
   ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& net) {
     ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) {
@@ -147,13 +155,10 @@ Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
     });
   });
   CloseSpecialPins();
-  Owned<iVORN_Pin> found;
-  for (auto& pin : pending_) {
-    if (!found && PinRef(*pin) == ref) found = std::move(pin);
-  }
+  std::vector<Owned<iVORN_Pin>> pins = std::move(pending_);
   pending_.clear();
   pinsSeen_.clear();
-  return found;
+  return pins;
 }
 
 void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
