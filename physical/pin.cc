@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "electrical/key_tables.h"
-#include "electrical/word_lists.h"
+#include "host/key_tables.h"
+#include "host/word_lists.h"
 #include "physical/component.h"
 #include "physical/pnet.h"
 

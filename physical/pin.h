@@ -2,7 +2,7 @@
 #ifndef VORN_PHYSICAL_PIN_H
 #define VORN_PHYSICAL_PIN_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 #include "vorn/vorn_ext.h"
 
 class CHalvex_Pin

@@ -1,11 +1,16 @@
-// The operating-system services the system uses, behind one interface so
-// that the logic never calls the OS itself and tests can stand in for it.
+// The operating-system services the whole project uses (the database library
+// libHalvexPI and the system alike), behind one interface so that the logic
+// never calls the OS itself and tests can stand in for it. One file per
+// system: platform_posix.cc, platform_win32.cc. It is a static library of its
+// own (vorn_platform) that both shared libraries link, so each has its own
+// Default() and Current().
 #ifndef VORN_SHARED_PLATFORM_H
 #define VORN_SHARED_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +97,33 @@ class Platform {
   virtual bool FreeDiskBytes(uint64_t& bytes) { return Default()->FreeDiskBytes(bytes); }
   // Writes all of data to an open file descriptor (Win32: file handle).
   virtual bool WriteToFile(intptr_t file, const char* data, size_t size) { return Default()->WriteToFile(file, data, size); }
+
+  // A whole file mapped for reading, until this object is destroyed. Others
+  // may read, replace or delete the file meanwhile (a new image is renamed
+  // over one that is mapped).
+  class MappedFile {
+   public:
+    virtual ~MappedFile() = default;  // unmaps
+    virtual const unsigned char* Data() const = 0;
+    virtual size_t Size() const = 0;
+  };
+  // Null with error naming the file when it cannot be opened or mapped, is
+  // not a regular file, or is empty.
+  virtual std::unique_ptr<MappedFile> MapFile(const std::string& path, std::string& error) {
+    return Default()->MapFile(path, error);
+  }
+
+  // Memory and processes.
+  // Hands the whole free pages of the heap back to the system: the C library
+  // keeps them otherwise, so a large model built and freed stays resident for
+  // the life of the process. Nothing where another allocator (a host's, a
+  // sanitizer's) holds the heap.
+  virtual void ReturnFreedMemory() { Default()->ReturnFreedMemory(); }
+  // This process's id.
+  virtual long ProcessId() { return Default()->ProcessId(); }
+  // True only when no process has this id (one that exists but is not ours
+  // counts as alive).
+  virtual bool ProcessGone(long pid) { return Default()->ProcessGone(pid); }
 
   // What a file tells of its version: a fixed block of two 32-bit words
   // and a product version text. False when it carries none (POSIX

@@ -11,6 +11,16 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VORN_PLATFORM_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VORN_PLATFORM_SANITIZED 1
+#endif
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +50,18 @@ class PosixSharedMemory final : public Platform::SharedMemory {
   PosixSharedMemory(void* data, size_t size) : data_(data), size_(size) {}
   ~PosixSharedMemory() override { munmap(data_, size_); }
   unsigned char* Data() override { return static_cast<unsigned char*>(data_); }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
+class PosixMappedFile final : public Platform::MappedFile {
+ public:
+  PosixMappedFile(void* data, size_t size) : data_(data), size_(size) {}
+  ~PosixMappedFile() override { munmap(data_, size_); }
+  const unsigned char* Data() const override { return static_cast<const unsigned char*>(data_); }
+  size_t Size() const override { return size_; }
 
  private:
   void* data_;
@@ -320,6 +342,45 @@ class PosixPlatform final : public Platform {
       return false;
     }
     return true;
+  }
+
+  std::unique_ptr<MappedFile> MapFile(const std::string& path, std::string& error) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = path + ": cannot be opened: " + std::strerror(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    std::unique_ptr<MappedFile> out;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error = path + ": not a regular file";
+    } else if (st.st_size <= 0) {
+      error = path + ": empty";
+    } else {
+      const auto size = static_cast<size_t>(st.st_size);
+      void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data == MAP_FAILED)
+        error = path + ": cannot be mapped: " + std::strerror(errno);
+      else
+        out = std::make_unique<PosixMappedFile>(data, size);
+    }
+    ::close(fd);  // the mapping keeps the file
+    return out;
+  }
+
+  // Only when the C library's own allocator holds the heap: a host (or a
+  // sanitizer) that brings its own leaves the library's arena unused, and
+  // trimming that is no business of ours.
+  void ReturnFreedMemory() override {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && !defined(VORN_PLATFORM_SANITIZED)
+    if (mallinfo2().arena != 0) malloc_trim(0);
+#endif
+  }
+
+  long ProcessId() override { return static_cast<long>(::getpid()); }
+
+  bool ProcessGone(long pid) override {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
   }
 
   // No message boxes and no windows here: the sink writes to stderr.

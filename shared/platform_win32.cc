@@ -7,10 +7,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "shared/platform.h"
 
@@ -34,6 +37,20 @@ class Win32SharedMemory final : public Platform::SharedMemory {
  private:
   void* view_;
 };
+
+class Win32MappedFile final : public Platform::MappedFile {
+ public:
+  Win32MappedFile(const void* data, size_t size) : data_(data), size_(size) {}
+  ~Win32MappedFile() override { UnmapViewOfFile(data_); }
+  const unsigned char* Data() const override { return static_cast<const unsigned char*>(data_); }
+  size_t Size() const override { return size_; }
+
+ private:
+  const void* data_;
+  size_t size_;
+};
+
+std::string ErrorNumber() { return "error " + std::to_string(GetLastError()); }
 
 // One argument as the C runtime's command-line parser gives it back: quoted
 // when it holds blanks or is empty, backslashes doubled before a quote.
@@ -379,6 +396,49 @@ class Win32Platform final : public Platform {
       }
       buf.resize(buf.size() * 2);
     }
+  }
+
+  std::unique_ptr<MappedFile> MapFile(const std::string& path, std::string& error) override {
+    // Others may read, replace or delete the file meanwhile: a new image is
+    // renamed over it while this one is mapped.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = path + ": cannot be opened: " + ErrorNumber();
+      return nullptr;
+    }
+    std::unique_ptr<MappedFile> out;
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      error = path + ": not a regular file";
+    } else if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) {
+      error = path + ": empty";
+    } else if (static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+      error = path + ": too large to map";
+    } else {
+      HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      const void* data = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+      if (data == nullptr)
+        error = path + ": cannot be mapped: " + ErrorNumber();
+      else
+        out = std::make_unique<Win32MappedFile>(data, static_cast<size_t>(size.QuadPart));
+      if (mapping != nullptr) CloseHandle(mapping);  // the view keeps the mapping
+    }
+    CloseHandle(file);
+    return out;
+  }
+
+  void ReturnFreedMemory() override { HeapCompact(GetProcessHeap(), 0); }
+
+  long ProcessId() override { return static_cast<long>(GetCurrentProcessId()); }
+
+  bool ProcessGone(long pid) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return gone;
   }
 };
 

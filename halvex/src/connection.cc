@@ -6,7 +6,7 @@
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
-#include "os.h"
+#include "shared/platform.h"
 #include "model.h"
 
 namespace Halvex {
@@ -51,7 +51,7 @@ bool Obtain(const std::string& path, Flat& flat, std::string& error) {
   detail::Model model;
   if (!detail::LoadResolved(file, database, model, error)) return false;
   const bool built = detail::BuildFlat(model, flat, reason);
-  detail::ReturnFreedMemory();  // the loaded model is gone, built or not
+  vorn::Platform::Current()->ReturnFreedMemory();  // the loaded model is gone, built or not
   if (!built) {
     error = file + ": " + reason;
     return false;

@@ -67,7 +67,7 @@ const std::set<std::string>& Vocabulary() {
   static const std::set<std::string> keys = {
 #define VORN_KEY_TABLE(name, size)
 #define VORN_KEY(table, key, code) key,
-#include "../../electrical/key_tables.def"
+#include "halvex/key_tables.def"
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
   };

@@ -3,8 +3,8 @@
 // to its API object, but a block handed out keeps it alive: a wrapper
 // released after CloseDesign still hands its block back safely, and the
 // pool goes with the last block.
-#ifndef VORN_ACCESS_BLOCK_POOL_H
-#define VORN_ACCESS_BLOCK_POOL_H
+#ifndef VORN_HOST_BLOCK_POOL_H
+#define VORN_HOST_BLOCK_POOL_H
 
 #include <cstddef>
 #include <vector>

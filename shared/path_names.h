@@ -1,6 +1,6 @@
 // Splitting "/"-separated paths of names (class names, rule paths).
-#ifndef VORN_ACCESS_PATH_NAMES_H
-#define VORN_ACCESS_PATH_NAMES_H
+#ifndef VORN_SHARED_PATH_NAMES_H
+#define VORN_SHARED_PATH_NAMES_H
 
 #include <string>
 #include <vector>

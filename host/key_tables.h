@@ -1,7 +1,7 @@
 // The constraint and property keys of every design object kind, with their
 // value-type codes, and the named keys the operations read.
-#ifndef VORN_ELECTRICAL_KEY_TABLES_H
-#define VORN_ELECTRICAL_KEY_TABLES_H
+#ifndef VORN_HOST_KEY_TABLES_H
+#define VORN_HOST_KEY_TABLES_H
 
 #include <cstddef>
 
@@ -10,7 +10,7 @@ namespace vorn {
 enum class KeyTableId {
 #define VORN_KEY_TABLE(name, size) name,
 #define VORN_KEY(table, key, code)
-#include "electrical/key_tables.def"
+#include "halvex/key_tables.def"
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
   Count

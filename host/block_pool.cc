@@ -1,4 +1,4 @@
-#include "access/block_pool.h"
+#include "host/block_pool.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 #include <cstddef>
 #include <new>
 #include <utility>
 
-#include "access/api.h"
+#include "host/session.h"
 #include "shared/decimal_text.h"
 
 namespace {
@@ -107,6 +107,10 @@ std::optional<double> TakeDouble(iVORN_Constraint* c) {
 }
 std::optional<int> TakeInt(iVORN_Constraint* c) {
   return Take<int>(c, [](iVORN_Constraint* k) { return k->GetValueInt(); });
+}
+
+iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass) {
+  return api->FindNetClassRule(TakeText(pclass).value_or("(Default)").c_str());
 }
 
 }  // namespace vorn

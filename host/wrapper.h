@@ -6,8 +6,8 @@
 // iterator face and an element face whose handle stands on the current
 // element. Release on either a wrapper or an element face deletes the whole
 // object through the wrapper's virtual destructor.
-#ifndef VORN_ACCESS_WRAPPER_H
-#define VORN_ACCESS_WRAPPER_H
+#ifndef VORN_HOST_WRAPPER_H
+#define VORN_HOST_WRAPPER_H
 
 #include <new>
 #include <string>
@@ -15,11 +15,11 @@
 #include "halvex/halvex.h"
 #include "vorn/vorn.h"
 
-class CGetVORNDataAPI_Halvex;
-
 namespace vorn {
 
-using Api = CGetVORNDataAPI_Halvex;
+// The API object that made a wrapper, as host/session.h shows it.
+class Session;
+using Api = Session;
 
 template <class Iface, class Db>
 class Wrapper : public Iface {

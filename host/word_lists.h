@@ -1,6 +1,6 @@
 // Words that constraint values are compared with, exactly.
-#ifndef VORN_ELECTRICAL_WORD_LISTS_H
-#define VORN_ELECTRICAL_WORD_LISTS_H
+#ifndef VORN_HOST_WORD_LISTS_H
+#define VORN_HOST_WORD_LISTS_H
 
 namespace vorn {
 

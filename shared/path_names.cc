@@ -1,4 +1,4 @@
-#include "access/path_names.h"
+#include "shared/path_names.h"
 
 namespace vorn {
 

@@ -1,14 +1,14 @@
 // The constraint object, and the one way every object kind hands out a
 // constraint by key and reads a key's value.
-#ifndef VORN_ELECTRICAL_CONSTRAINT_H
-#define VORN_ELECTRICAL_CONSTRAINT_H
+#ifndef VORN_HOST_CONSTRAINT_H
+#define VORN_HOST_CONSTRAINT_H
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "access/wrapper.h"
+#include "host/wrapper.h"
 #include "vorn/vorn_ext.h"
 
 class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>>,
@@ -80,6 +80,10 @@ template <class Db>
 std::string ConstraintText(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
   return TakeText(ConstraintOf(api, object, key)).value_or(std::string());
 }
+
+// The rule that a net's "PCLASS" constraint names (null: the "(Default)"
+// rule); takes and releases the constraint.
+iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass);
 
 }  // namespace vorn
 

@@ -1,4 +1,4 @@
-#include "electrical/key_tables.h"
+#include "host/key_tables.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@ namespace {
 constexpr KeyEntry kEntries[] = {
 #define VORN_KEY_TABLE(name, size)
 #define VORN_KEY(table, key, code) {KeyTableId::table, key, code},
-#include "electrical/key_tables.def"
+#include "halvex/key_tables.def"
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
 };
@@ -20,7 +20,7 @@ struct Declared {
 constexpr Declared kDeclared[] = {
 #define VORN_KEY_TABLE(name, size) {#name, size},
 #define VORN_KEY(table, key, code)
-#include "electrical/key_tables.def"
+#include "halvex/key_tables.def"
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
 };
