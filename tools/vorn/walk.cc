@@ -261,7 +261,10 @@ Json Walker::Pin(iVORN_Pin& pin) {
   return out;
 }
 
-Json Walker::Component(iVORN_Component& component) {
+Json Walker::Component(iVORN_Component& component) { return ComponentWith(component, true); }
+Json Walker::ComponentAlone(iVORN_Component& component) { return ComponentWith(component, false); }
+
+Json Walker::ComponentWith(iVORN_Component& component, bool withPins) {
   Json out;
   out["name"] = component.GetName();
   out["display_name"] = component.GetDisplayName();
@@ -272,9 +275,11 @@ Json Walker::Component(iVORN_Component& component) {
   out["model"] = component.GetPartModel();
   out["tech"] = component.GetPartTech();
   out["pin_count"] = component.GetPinCount();
-  Json pins = Json::array();
-  ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
-  out["pins"] = std::move(pins);
+  if (withPins) {
+    Json pins = Json::array();
+    ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
+    out["pins"] = std::move(pins);
+  }
   out["constraints"] = Constraints(component);
   return out;
 }

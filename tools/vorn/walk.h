@@ -80,6 +80,8 @@ class Walker {
   Json DifPair(iVORN_DifPair& pair);
   Json PNet(iVORN_PNet& net);
   Json Component(iVORN_Component& component);
+  // The same without its "pins" list, for readers that take the pins apart.
+  Json ComponentAlone(iVORN_Component& component);
   Json Pin(iVORN_Pin& pin);
   Json NoiseRule(iVORN_NoiseRule& rule);
   Json ConstVariable(CHalvex_ConstVariable& variable);
@@ -91,10 +93,15 @@ class Walker {
   // not of kind 0, met through nets, pairs, from-tos, parents and children),
   // or null.
   Owned<iVORN_Pin> TakeOtherPin(const std::string& ref);
+  // Those pins, every one, in the order the dump lists them.
+  std::vector<Owned<iVORN_Pin>> TakeOtherPins();
+  // The paths of the rules the dump lists under "net_class_rules", in its order.
+  std::vector<std::string> RulePaths();
 
  private:
   template <class Object>
   Json Constraints(Object& object);
+  Json ComponentWith(iVORN_Component& component, bool pins);
   Json PinRefOrNull(iVORN_Pin* pin);  // takes ownership
   void NoteRule(iVORN_NetClassRule* rule, Json& into);  // takes ownership
   void NotePin(iVORN_Pin& pin, const std::string& ref);
