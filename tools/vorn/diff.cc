@@ -250,7 +250,7 @@ void DiffSessions(Session& left, Session& right, const DiffScope& scope,
                   const std::function<void(ObjectDiff&&)>& out) {
   // Each side on its own thread, through its own API object.
   const auto reader = [&scope](Session& session) {
-    return [&scope, &session](const RecordOut& batches) { ReadSorted(session.Api(), scope.kinds, batches); };
+    return [&scope, &session](const PackedOut& batches) { ReadSorted(session.Api(), scope.kinds, batches); };
   };
   MatchSorted(reader(left), reader(right), scope.keys, out);
 }

@@ -45,7 +45,7 @@ class Channel {
  public:
   static constexpr size_t kDepth = 2;
   // False once the matching has stopped listening.
-  bool Push(std::vector<Record>&& batch) {
+  bool Push(std::vector<PackedRecord>&& batch) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < kDepth || cancelled_; });
     if (cancelled_) return false;
@@ -54,7 +54,7 @@ class Channel {
     return true;
   }
   // False at the end; rethrows what the reader threw.
-  bool Pop(std::vector<Record>& batch) {
+  bool Pop(std::vector<PackedRecord>& batch) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
     if (queue_.empty()) {
@@ -86,7 +86,7 @@ class Channel {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<Record>> queue_;
+  std::deque<std::vector<PackedRecord>> queue_;
   bool closed_ = false;
   bool cancelled_ = false;
   std::exception_ptr error_;
@@ -96,7 +96,7 @@ struct Cancelled {};
 
 void Produce(const RecordSource& source, Channel& channel) {
   try {
-    source([&channel](std::vector<Record>&& batch) {
+    source([&channel](std::vector<PackedRecord>&& batch) {
       if (!channel.Push(std::move(batch))) throw Cancelled{};
     });
     channel.Close(nullptr);
@@ -111,7 +111,7 @@ class Cursor {
  public:
   explicit Cursor(Channel& channel) : channel_(channel) {}
   // The next record, or null at the end.
-  Record* Head() {
+  PackedRecord* Head() {
     while (at_ >= batch_.size()) {
       batch_.clear();
       at_ = 0;
@@ -123,11 +123,11 @@ class Cursor {
 
  private:
   Channel& channel_;
-  std::vector<Record> batch_;
+  std::vector<PackedRecord> batch_;
   size_t at_ = 0;
 };
 
-bool Before(const Record& a, const Record& b) { return a.kind != b.kind ? a.kind < b.kind : a.name < b.name; }
+bool Before(const PackedRecord& a, const PackedRecord& b) { return a.kind != b.kind ? a.kind < b.kind : a.name < b.name; }
 
 }  // namespace
 
@@ -169,8 +169,8 @@ void MatchSorted(const RecordSource& left, const RecordSource& right, const std:
 
   Cursor l(leftChannel), r(rightChannel);
   for (;;) {
-    Record* a = l.Head();
-    Record* b = r.Head();
+    PackedRecord* a = l.Head();
+    PackedRecord* b = r.Head();
     if (a == nullptr && b == nullptr) break;
     if (b == nullptr || (a != nullptr && Before(*a, *b))) {
       out({a->kind, std::move(a->name), Side::kLeftOnly, {}});
@@ -179,10 +179,10 @@ void MatchSorted(const RecordSource& left, const RecordSource& right, const std:
       out({b->kind, std::move(b->name), Side::kRightOnly, {}});
       r.Next();
     } else {
-      std::vector<ValueChange> changes = Compare(a->values, b->values, keys);
       // Values that pack to the same bytes are the same (NaN included).
-      if (!changes.empty() && Json::to_msgpack(a->values) != Json::to_msgpack(b->values)) {
-        out({a->kind, std::move(a->name), Side::kBoth, std::move(changes)});
+      if (a->values != b->values) {
+        std::vector<ValueChange> changes = Compare(Json::from_msgpack(a->values), Json::from_msgpack(b->values), keys);
+        if (!changes.empty()) out({a->kind, std::move(a->name), Side::kBoth, std::move(changes)});
       }
       l.Next();
       r.Next();

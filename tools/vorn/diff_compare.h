@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "diff_records.h"
+#include "diff_stream.h"
 
 namespace vorn_tool {
 
@@ -33,8 +33,7 @@ struct ObjectDiff {
 };
 
 // Hands one side's records, in batches, sorted by kind and name.
-using RecordOut = std::function<void(std::vector<Record>&&)>;
-using RecordSource = std::function<void(const RecordOut&)>;
+using RecordSource = std::function<void(const PackedOut&)>;
 
 // Runs both sources at once and hands each difference to out as it is
 // found, by kind and then by name. With keys, only the constraints of those

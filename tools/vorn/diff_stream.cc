@@ -20,21 +20,19 @@ constexpr size_t kChunk = 2048;
 
 // Where one object is: its owner's position (in an enumeration or a list)
 // and its own among the owner's nested objects.
+// Owner and child grow in the order the walk meets the objects.
 struct Entry {
-  uint64_t at;  // the name, in Catalog's characters
+  uint32_t at;  // the name, in Catalog's characters
   uint32_t size;
   uint32_t owner;
   uint32_t child;
-  uint32_t order;  // as met by the walk
 };
 
 // The names of one kind and where each object is, all names in one string.
 class Catalog {
  public:
   void Add(const std::string& name, uint32_t owner, uint32_t child = 0) {
-    entries_.push_back({chars_.size(), static_cast<uint32_t>(name.size()), owner, child,
-                        static_cast<uint32_t>(entries_.size())});
-    chars_ += name;
+    entries_.push_back({Append(name), static_cast<uint32_t>(name.size()), owner, child});
   }
   std::string_view Name(const Entry& e) const { return std::string_view(chars_).substr(e.at, e.size); }
   const std::vector<Entry>& Entries() const { return entries_; }
@@ -51,9 +49,8 @@ class Catalog {
       for (size_t k = i + 1; k < j; ++k) {
         std::string name(Name(entries_[k]));
         name += " #" + std::to_string(k - i + 1);
-        entries_[k].at = chars_.size();
+        entries_[k].at = Append(name);
         entries_[k].size = static_cast<uint32_t>(name.size());
-        chars_ += name;
         renamed = true;
       }
       i = j;
@@ -71,8 +68,14 @@ class Catalog {
   void SortByName() {
     std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
       const int c = Name(a).compare(Name(b));
-      return c != 0 ? c < 0 : a.order < b.order;
+      return c != 0 ? c < 0 : a.owner != b.owner ? a.owner < b.owner : a.child < b.child;
     });
+  }
+  uint32_t Append(const std::string& name) {
+    if (chars_.size() + name.size() > UINT32_MAX) throw std::runtime_error("too many names in one kind");
+    const auto at = static_cast<uint32_t>(chars_.size());
+    chars_ += name;
+    return at;
   }
 
   std::string chars_;
@@ -86,7 +89,9 @@ struct Need {
   size_t slot;
 };
 using Needs = std::vector<Need>;
-using Slots = std::vector<Json>;
+using Slots = std::vector<std::vector<uint8_t>>;  // packed values
+
+void Put(Slots& slots, size_t slot, const Json& values) { slots[slot] = Json::to_msgpack(values); }
 
 [[noreturn]] void Changed() { throw std::runtime_error("the design changed while it was read"); }
 
@@ -118,27 +123,18 @@ Json Without(Json object, std::initializer_list<const char*> members) {
   return object;
 }
 
-// Element child of a nested list, for each need from first to last.
-void FromList(Json& list, const Need* first, const Need* last, Slots& slots,
-              std::initializer_list<const char*> members) {
-  for (; first != last; ++first) {
-    if (!list.is_array() || first->child >= list.size()) Changed();
-    slots[first->slot] = Without(std::move(list[first->child]), members);
-  }
-}
-
 std::string RefOrNone(iVORN_Pin* pin) {
   Owned<iVORN_Pin> owner(pin);
   return owner ? Walker::PinRef(*owner) : "none";
 }
 
 using Api = iGetVORNDataAPI;
-using Out = std::function<void(std::vector<Record>&&)>;
+using Out = PackedOut;
 using Fill = std::function<void(const Needs&, Slots&)>;
 
 class Reader {
  public:
-  Reader(Api& api, const Out& out) : api_(api), out_(out), walker_(api) {}
+  Reader(Api& api, const Out& out) : api_(api), out_(out), walker_(api) { walker_.LeaveOutNested(); }
 
   void Run(const KindSet& kinds) {
     for (int k = 0; k < kKindCount; ++k) {
@@ -161,28 +157,21 @@ class Reader {
     return [this, get, describe](const Needs& needs, Slots& slots) {
       Visit<Element>((api_.*get)(), needs.data(), needs.data() + needs.size(), OwnerOf,
                      [&](Element& e, const Need* first, const Need* last) {
-                       for (; first != last; ++first) slots[first->slot] = describe(e, first->owner);
+                       for (; first != last; ++first) Put(slots, first->slot, describe(e, first->owner));
                      });
     };
   }
 
-  // The values of nested objects, from the owner's list.
-  template <class Element, class Describe>
-  Fill Nested(iVORN_Iterator* (Api::*get)(), Describe describe, const char* list,
-              std::initializer_list<const char*> members) {
-    const std::vector<const char*> strip(members);
-    return [this, get, describe, list, strip](const Needs& needs, Slots& slots) {
-      Visit<Element>((api_.*get)(), needs.data(), needs.data() + needs.size(), OwnerOf,
-                     [&](Element& e, const Need* first, const Need* last) {
-                       Json owner = describe(e);
-                       Json& nested = owner[list];
-                       for (; first != last; ++first) {
-                         if (!nested.is_array() || first->child >= nested.size()) Changed();
-                         Json values = std::move(nested[first->child]);
-                         for (const char* member : strip) values.erase(member);
-                         slots[first->slot] = std::move(values);
-                       }
+  // The values of nested objects, read from their owners.
+  template <class Owner, class Child, class Describe>
+  Fill Nested(iVORN_Iterator* (Api::*get)(), iVORN_Iterator* (Owner::*children)(), Describe describe) {
+    return [this, get, children, describe](const Needs& needs, Slots& slots) {
+      Visit<Owner>((api_.*get)(), needs.data(), needs.data() + needs.size(), OwnerOf,
+                   [&](Owner& owner, const Need* first, const Need* last) {
+                     Visit<Child>((owner.*children)(), first, last, ChildOf, [&](Child& c, const Need* f, const Need* l) {
+                       for (; f != l; ++f) Put(slots, f->slot, describe(c));
                      });
+                   });
     };
   }
 
@@ -192,6 +181,26 @@ class Reader {
       rulesRead_ = true;
     }
     return rules_;
+  }
+  static std::string RuleName(const Json& rule) {
+    const auto name = rule.find("name");
+    return name != rule.end() && name->is_string() ? name->get<std::string>() : "none";
+  }
+  template <class Each>
+  void LayerRules(uint32_t position, Each each) {
+    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(rules_[position].c_str()));
+    if (rule) ForEach<iVORN_LayerRule>(rule->GetIterLayerRules(), each);
+  }
+  // A class, then its children's trees.
+  template <class Each>
+  static void Preorder(iVORN_ConstraintClass& cls, Each& each) {
+    each(cls);
+    ForEach<iVORN_ConstraintClass>(cls.GetIterChildConstraintClasses(),
+                                   [&](iVORN_ConstraintClass& child) { Preorder(child, each); });
+  }
+  template <class Each>
+  static void Preorder(iVORN_ConstraintClass& cls, Each&& each) {
+    Preorder(cls, each);
   }
   Json Rule(uint32_t position) {
     if (position >= Rules().size()) Changed();
@@ -223,10 +232,10 @@ void Reader::Emit(Kind kind, Catalog catalog, const Fill& fill) {
     });
     Slots slots(n);
     fill(needs, slots);
-    std::vector<Record> batch;
+    std::vector<PackedRecord> batch;
     batch.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      batch.push_back(Record{kind, std::string(catalog.Name(entries[at + i])), std::move(slots[i])});
+      batch.push_back(PackedRecord{kind, std::string(catalog.Name(entries[at + i])), std::move(slots[i])});
     }
     out_(std::move(batch));
   }
@@ -235,8 +244,8 @@ void Reader::Emit(Kind kind, Catalog catalog, const Fill& fill) {
 void Reader::Read(Kind kind) {
   switch (kind) {
     case Kind::kDesign: {
-      std::vector<Record> batch;
-      batch.push_back(Record{kind, "design", Json{{"constraints", OwnConstraints(api_)}}});
+      std::vector<PackedRecord> batch;
+      batch.push_back(PackedRecord{kind, "design", Json::to_msgpack(Json{{"constraints", OwnConstraints(api_)}})});
       out_(std::move(batch));
       return;
     }
@@ -253,32 +262,30 @@ void Reader::Read(Kind kind) {
                   }));
     case Kind::kNetClassRule: {
       Catalog catalog;
-      for (uint32_t i = 0; i < Rules().size(); ++i) {
-        const Json rule = Rule(i);
-        catalog.Add(rule["name"].is_string() ? rule["name"].get<std::string>() : "none", i);
-      }
+      for (uint32_t i = 0; i < Rules().size(); ++i) catalog.Add(RuleName(Rule(i)), i);
       return Emit(kind, std::move(catalog), [this](const Needs& needs, Slots& slots) {
-        for (const Need& n : needs) slots[n.slot] = Without(Rule(n.owner), {"name", "layer_rules"});
+        for (const Need& n : needs) Put(slots, n.slot, Without(Rule(n.owner), {"name"}));
       });
     }
     case Kind::kLayerRule: {
       Catalog catalog;
       for (uint32_t i = 0; i < Rules().size(); ++i) {
-        const Json rule = Rule(i);
-        const std::string name = rule["name"].is_string() ? rule["name"].get<std::string>() : "none";
-        const Json& list = rule.contains("layer_rules") ? rule["layer_rules"] : Json::array();
-        for (uint32_t q = 0; q < list.size(); ++q) {
-          const std::string layer = list[q].value("layer_name", std::string());
-          const Json index = list[q].value("layer_index", Json(0));
-          catalog.Add(name + " / " + (layer.empty() ? "#" + (index.is_null() ? "none" : index.dump()) : layer), i, q);
-        }
+        const std::string name = RuleName(Rule(i));
+        uint32_t q = 0;
+        LayerRules(i, [&](iVORN_LayerRule& lr) {
+          const std::string layer = lr.GetParentLayerName();
+          catalog.Add(name + " / " + (layer.empty() ? "#" + std::to_string(lr.GetLayerIndex()) : layer), i, q++);
+        });
       }
       return Emit(kind, std::move(catalog), [this](const Needs& needs, Slots& slots) {
         for (size_t k = 0; k < needs.size();) {
           size_t end = k;
           while (end < needs.size() && needs[end].owner == needs[k].owner) ++end;
-          Json rule = Rule(needs[k].owner);
-          FromList(rule["layer_rules"], &needs[k], needs.data() + end, slots, {});
+          Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(rules_[needs[k].owner].c_str()));
+          Visit<iVORN_LayerRule>(rule ? rule->GetIterLayerRules() : nullptr, &needs[k], needs.data() + end, ChildOf,
+                                 [&](iVORN_LayerRule& lr, const Need* f, const Need* l) {
+                                   for (; f != l; ++f) Put(slots, f->slot, walker_.LayerRule(lr));
+                                 });
           k = end;
         }
       });
@@ -288,35 +295,30 @@ void Reader::Read(Kind kind) {
       // children), by its top-level class and its place in that order.
       Catalog catalog;
       uint32_t top = 0;
-      std::function<void(iVORN_ConstraintClass&, uint32_t&)> names = [&](iVORN_ConstraintClass& cls, uint32_t& q) {
-        catalog.Add(cls.GetFullName(), top, q++);
-        ForEach<iVORN_ConstraintClass>(cls.GetIterChildConstraintClasses(),
-                                       [&](iVORN_ConstraintClass& child) { names(child, q); });
-      };
       ForEach<iVORN_ConstraintClass>(api_.GetIterConstraintClasses(), [&](iVORN_ConstraintClass& cls) {
         uint32_t q = 0;
-        names(cls, q);
+        Preorder(cls, [&](iVORN_ConstraintClass& c) { catalog.Add(c.GetFullName(), top, q++); });
         ++top;
       });
       return Emit(kind, std::move(catalog), [this](const Needs& needs, Slots& slots) {
         Visit<iVORN_ConstraintClass>(
             api_.GetIterConstraintClasses(), needs.data(), needs.data() + needs.size(), OwnerOf,
-            [&](iVORN_ConstraintClass& cls, const Need* first, const Need* last) {
-              Json flat = Json::array();
-              std::function<void(Json)> preorder = [&](Json c) {
-                Json children = c.contains("children") ? std::move(c["children"]) : Json::array();
-                flat.push_back(Without(std::move(c), {"children", "full_name"}));
-                for (auto& child : children) preorder(std::move(child));
-              };
-              preorder(walker_.ConstraintClass(cls));
-              FromList(flat, first, last, slots, {});
+            [&](iVORN_ConstraintClass& top, const Need* first, const Need* last) {
+              uint32_t q = 0;
+              Preorder(top, [&](iVORN_ConstraintClass& c) {
+                for (; first != last && first->child == q; ++first) {
+                  Put(slots, first->slot, Without(walker_.ConstraintClass(c), {"full_name"}));
+                }
+                ++q;
+              });
+              if (first != last) Changed();
             });
       });
     }
     case Kind::kENet:
       return Emit(kind, Names<iVORN_ENet>(&Api::GetIterENets),
                   Whole<iVORN_ENet>(&Api::GetIterENets, [this](iVORN_ENet& n, uint32_t) {
-                    return Without(walker_.ENet(n), {"name", "pin_pairs"});
+                    return Without(walker_.ENet(n), {"name"});
                   }));
     case Kind::kPinPair: {
       Catalog catalog;
@@ -329,9 +331,10 @@ void Reader::Read(Kind kind) {
         ++p;
       });
       return Emit(kind, std::move(catalog),
-                  Nested<iVORN_ENet>(
-                      &Api::GetIterENets, [this](iVORN_ENet& n) { return walker_.ENet(n); }, "pin_pairs",
-                      {"first", "second"}));
+                  Nested<iVORN_ENet, iVORN_PinPair>(&Api::GetIterENets, &iVORN_ENet::GetIterPinPairs,
+                                                    [this](iVORN_PinPair& pp) {
+                                                      return Without(walker_.PinPair(pp), {"first", "second"});
+                                                    }));
     }
     case Kind::kDifPair:
       return Emit(kind, Names<iVORN_DifPair>(&Api::GetIterDifPairs),
@@ -341,7 +344,7 @@ void Reader::Read(Kind kind) {
     case Kind::kPNet:
       return Emit(kind, Names<iVORN_PNet>(&Api::GetIterPNets),
                   Whole<iVORN_PNet>(&Api::GetIterPNets, [this](iVORN_PNet& n, uint32_t) {
-                    return Without(walker_.PNet(n), {"name", "from_tos"});
+                    return Without(walker_.PNet(n), {"name"});
                   }));
     case Kind::kFromTo: {
       Catalog catalog;
@@ -354,14 +357,15 @@ void Reader::Read(Kind kind) {
         ++p;
       });
       return Emit(kind, std::move(catalog),
-                  Nested<iVORN_PNet>(
-                      &Api::GetIterPNets, [this](iVORN_PNet& n) { return walker_.PNet(n); }, "from_tos",
-                      {"from", "to"}));
+                  Nested<iVORN_PNet, iVORN_FromTo>(&Api::GetIterPNets, &iVORN_PNet::GetIterFromTos,
+                                                   [this](iVORN_FromTo& ft) {
+                                                     return Without(walker_.FromTo(ft), {"from", "to"});
+                                                   }));
     }
     case Kind::kComponent:
       return Emit(kind, Names<iVORN_Component>(&Api::GetIterComponents),
                   Whole<iVORN_Component>(&Api::GetIterComponents, [this](iVORN_Component& c, uint32_t) {
-                    return Without(walker_.ComponentAlone(c), {"name"});
+                    return Without(walker_.Component(c), {"name"});
                   }));
     case Kind::kPin: {
       // The pins of the components, then the other pins the dump lists;
@@ -385,11 +389,11 @@ void Reader::Read(Kind kind) {
                                  Visit<iVORN_Pin>(component.GetIterPins(), first, last, ChildOf,
                                                   [&](iVORN_Pin& pin, const Need* f, const Need* l) {
                                                     for (; f != l; ++f)
-                                                      slots[f->slot] = Without(walker_.Pin(pin), {"ref"});
+                                                      Put(slots, f->slot, Without(walker_.Pin(pin), {"ref"}));
                                                   });
                                });
         for (const Need* n = mid; n != needs.data() + needs.size(); ++n) {
-          slots[n->slot] = Without(walker_.Pin(*others[n->owner - components]), {"ref"});
+          Put(slots, n->slot, Without(walker_.Pin(*others[n->owner - components]), {"ref"}));
         }
       });
     }
@@ -419,7 +423,7 @@ KindSet AllKinds() {
   return all;
 }
 
-void ReadSorted(iGetVORNDataAPI& api, const KindSet& kinds, const std::function<void(std::vector<Record>&&)>& out) {
+void ReadSorted(iGetVORNDataAPI& api, const KindSet& kinds, const PackedOut& out) {
   Reader(api, out).Run(kinds);
 }
 

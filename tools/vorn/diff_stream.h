@@ -6,6 +6,8 @@
 #define VORN_TOOLS_VORN_DIFF_STREAM_H
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -17,13 +19,22 @@ namespace vorn_tool {
 using KindSet = std::array<bool, kKindCount>;
 KindSet AllKinds();
 
+// A record with its values packed (MessagePack): equal values pack to equal
+// bytes, as both sides come from the same walk.
+struct PackedRecord {
+  Kind kind = Kind::kDesign;
+  std::string name;
+  std::vector<uint8_t> values;
+};
+using PackedOut = std::function<void(std::vector<PackedRecord>&&)>;
+
 // Hands the records of the kinds asked for to out, in batches, by kind in
 // the dump's order and by name (bytewise) within each kind: the same names
 // and values, " #2" and all, that Flattener makes of the dump's walk. Of
 // two records that end up with one name, the one met later is kept.
 // Throws what the walk throws, and when an object met in the first pass is
 // not there in the second.
-void ReadSorted(iGetVORNDataAPI& api, const KindSet& kinds, const std::function<void(std::vector<Record>&&)>& out);
+void ReadSorted(iGetVORNDataAPI& api, const KindSet& kinds, const PackedOut& out);
 
 }  // namespace vorn_tool
 

@@ -80,8 +80,14 @@ class Walker {
   Json DifPair(iVORN_DifPair& pair);
   Json PNet(iVORN_PNet& net);
   Json Component(iVORN_Component& component);
-  // The same without its "pins" list, for readers that take the pins apart.
-  Json ComponentAlone(iVORN_Component& component);
+  // Nested objects on their own, as the lists above hold them.
+  Json LayerRule(iVORN_LayerRule& rule);
+  Json PinPair(iVORN_PinPair& pair);
+  Json FromTo(iVORN_FromTo& fromTo);
+  // From now on the objects above come without their nested lists (layer
+  // rules, child classes, pin pairs, from-tos, component pins), for readers
+  // that read those on their own.
+  void LeaveOutNested() { nested_ = false; }
   Json Pin(iVORN_Pin& pin);
   Json NoiseRule(iVORN_NoiseRule& rule);
   Json ConstVariable(CHalvex_ConstVariable& variable);
@@ -101,7 +107,6 @@ class Walker {
  private:
   template <class Object>
   Json Constraints(Object& object);
-  Json ComponentWith(iVORN_Component& component, bool pins);
   Json PinRefOrNull(iVORN_Pin* pin);  // takes ownership
   void NoteRule(iVORN_NetClassRule* rule, Json& into);  // takes ownership
   void NotePin(iVORN_Pin& pin, const std::string& ref);
@@ -109,6 +114,7 @@ class Walker {
   void CloseSpecialPins();  // every pin the pending pins lead to
 
   iGetVORNDataAPI& api_;
+  bool nested_ = true;
   std::vector<std::string> rules_;        // rule paths met, in order
   std::set<std::string> pinsSeen_;        // refs of pins not of kind 0 met
   std::vector<Owned<iVORN_Pin>> pending_;  // those pins, to be written
