@@ -86,15 +86,26 @@ if [ ! -f "$varied" ]; then
   mv "$varied.part" "$varied"
 fi
 echo "timing vorn dump and vorn diff on $n components" >&2
+# Runs a command; its peak resident KB goes to $kb (0 without GNU time).
+peak() {
+  kb=0
+  [ -x /usr/bin/time ] || { "$@"; return; }
+  status=0
+  /usr/bin/time -f %M -o "$out/peak.txt" "$@" || status=$?
+  kb=$(tail -n 1 "$out/peak.txt" | tr -cd 0-9)
+  return "$status"
+}
 t0=$(date +%s%N)
-"$bin/vorn" dump "$design" --quiet >/dev/null
+peak "$bin/vorn" dump "$design" --quiet >/dev/null
+dump_kb=$kb
 t1=$(date +%s%N)
 rc=0
-"$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
+peak "$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
+diff_kb=$kb
 t2=$(date +%s%N)
-printf '{"components":%s,"dump_ms":%s,"diff_ms":%s,"exit":%s,"summary":"%s"}\n' "$n" \
+printf '{"components":%s,"dump_ms":%s,"diff_ms":%s,"dump_kb":%s,"diff_kb":%s,"exit":%s,"summary":"%s"}\n' "$n" \
   "$(echo "$t0 $t1" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" "$(echo "$t1 $t2" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" \
-  "$rc" "$(tail -n 1 "$out/diff_$n.txt")" >"$out/diff.json"
+  "${dump_kb:-0}" "${diff_kb:-0}" "$rc" "$(tail -n 1 "$out/diff_$n.txt")" >"$out/diff.json"
 
 # --- The KiCad peer, where its Python module and the importer are there ----------
 board=/usr/share/kicad/demos/video/video.kicad_pcb

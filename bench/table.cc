@@ -194,10 +194,17 @@ int Table(const std::string& dir) {
   const Json diff = ReadJson(dir + "/diff.json");
   if (diff.is_object() && diff.value("dump_ms", 0.0) > 0) {
     const double r = diff.value("diff_ms", 0.0) / diff.value("dump_ms", 0.0);
-    row("vorn diff (1% of values changed) / vorn dump of one side ≤ 3", r, r <= 3 && diff.value("exit", -1) == 1);
+    row("vorn diff (1% of values changed) / vorn dump of one side ≤ 1.5", r, r <= 1.5 && diff.value("exit", -1) == 1);
+    const double dumpKb = diff.value("dump_kb", 0.0);
+    const double diffKb = diff.value("diff_kb", 0.0);
     std::printf("\nvorn on %ld components: dump %s ms, diff %s ms (exit %d: %s).\n", diff.value("components", 0L),
                 Ms(diff.value("dump_ms", 0.0)).c_str(), Ms(diff.value("diff_ms", 0.0)).c_str(), diff.value("exit", -1),
                 diff.value("summary", std::string()).c_str());
+    if (dumpKb > 0 && diffKb > 0) {
+      // The diff holds two designs open where the dump holds one.
+      std::printf("Peak memory: dump %.0f MiB, diff %.0f MiB (diff - dump: %.0f MiB).\n", dumpKb / 1024,
+                  diffKb / 1024, (diffKb - dumpKb) / 1024);
+    }
   }
 
   const Json kicad = ReadJson(dir + "/kicad.json");
