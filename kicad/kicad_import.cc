@@ -38,6 +38,28 @@ void PutLength(Json& constraints, const char* key, const std::optional<int64_t>&
   if (nm) constraints[key] = Nm(*nm);
 }
 
+// The values the extra readings (footprint extras, zones, tuning) give.
+void Put(Json& constraints, const KeyValues& values) {
+  for (const KeyValue& v : values) {
+    Json& place = constraints[v.key];
+    switch (v.kind) {
+      case KeyValue::Kind::Text: place = v.text; break;
+      case KeyValue::Kind::Length: place = Nm(v.nm); break;
+      case KeyValue::Kind::Number: place = v.number; break;
+      case KeyValue::Kind::Count: place = v.nm; break;
+      case KeyValue::Kind::Lengths:
+        place = Json::array();
+        for (int64_t nm : v.lengths) place.push_back(Nm(nm));
+        break;
+    }
+  }
+}
+
+// Keys a custom rule by net name gives a differential pair when it gives
+// both of its nets the same value.
+const char* const kPairRuleKeys[] = {"MIN_DELAY", "TARGET_LENGTH", "MAX_DELAY", "MATCH_TOLERANCE",
+                                     "DP_MDC", "DIFF_SPACING", "MAX_VIAS", "DRC_RULES"};
+
 bool IsCopperName(const std::string& name) {
   return name.size() > 3 && name.compare(name.size() - 3, 3, ".Cu") == 0;
 }
@@ -75,9 +97,13 @@ class Mapper {
   void Warn(const std::string& what) { warnings_.push_back(in_.boardSource + ": " + what); }
   void Notes() {
     for (const Note& note : board_.notes) Warn(note.offset, note.text);
+    const std::string notRead = NotReadSummary(board_);
+    if (!notRead.empty()) Warn(notRead);
   }
 
   void CollectNets();
+  void CollectTuning();
+  void AddPlanes(Json& layers);
   void ChooseClasses();
   void ApplyRules();
   Json DesignValues();
@@ -101,6 +127,7 @@ class Mapper {
   std::vector<std::pair<std::string, int>> copper_;  // layer name, layer number
   std::vector<std::string> netNames_;                // every net, in order
   std::unordered_map<std::string, std::vector<std::string>> netPins_;  // net name -> pin ids
+  TuningTargets tuning_;
 };
 
 void Mapper::CollectNets() {
@@ -114,6 +141,31 @@ void Mapper::CollectNets() {
         Warn(pad.offset, "net \"" + pad.net + "\" is not in the board's net list");
         netNames_.push_back(pad.net);
       }
+}
+
+void Mapper::CollectTuning() {
+  std::unordered_set<std::string> names(netNames_.begin(), netNames_.end());
+  const auto isNet = [&](const std::string& net) { return names.count(net) != 0; };
+  const auto inPair = [&](const std::string& net) {
+    std::string stem, partner;
+    if (PositiveOfPair(net, stem, partner)) return names.count(partner) != 0;
+    if (net.size() < 2 || (net.back() != '-' && net.back() != 'N')) return false;
+    return names.count(net.substr(0, net.size() - 1) + (net.back() == '-' ? '+' : 'P')) != 0;
+  };
+  tuning_ = Targets(board_.tuningPatterns, isNet, inPair);
+  for (const TuningTargets::Problem& p : tuning_.problems) Warn(p.offset, p.text);
+}
+
+// Each copper layer lists the nets its zones fill.
+void Mapper::AddPlanes(Json& layers) {
+  std::vector<std::string> copper;
+  for (const auto& [name, number] : copper_) copper.push_back(name);
+  const std::map<std::string, KeyValues> planes = PlaneValues(board_.zones, copper);
+  for (Json& layer : layers) {
+    if (layer["type"] != 0) continue;
+    const auto found = planes.find(layer["name"].get<std::string>());
+    if (found != planes.end()) Put(layer["constraints"], found->second);
+  }
 }
 
 void Mapper::ChooseClasses() {
@@ -312,6 +364,7 @@ struct PinDraft {
   std::string logical;
   bool hasNet = false;
   std::string net;
+  KeyValues values;  // clearance, mask and paste of its (first) pad
 };
 
 Json Mapper::Components() {
@@ -349,6 +402,7 @@ Json Mapper::Components() {
       if (pad.number.empty()) {
         PinDraft hole;
         hole.kind = 3;  // a mounting hole: a pin of no net
+        hole.values = PinValues(pad.overrides, fp.extras.overrides);
         pins.push_back(std::move(hole));
         continue;
       }
@@ -356,6 +410,7 @@ Json Mapper::Components() {
       if (added) {
         PinDraft pin;
         pin.number = pad.number;
+        pin.values = PinValues(pad.overrides, fp.extras.overrides);
         pins.push_back(std::move(pin));
       }
       PinDraft& pin = pins[it->second];
@@ -394,6 +449,9 @@ Json Mapper::Components() {
     if (smdAttr) c["PART_TECH"] = "smd";
     else if (thtAttr || anyThroughHole) c["PART_TECH"] = "through-hole";
     else if (anySmd) c["PART_TECH"] = "smd";
+    std::vector<std::string> problems;
+    Put(c, ComponentValues(fp, problems));
+    for (const std::string& problem : problems) Warn(fp.offset, problem);
     comp["constraints"] = std::move(c);
 
     Json pinList = Json::array();
@@ -401,6 +459,11 @@ Json Mapper::Components() {
       const std::string id = "p" + std::to_string(++pinCount);
       Json p{{"id", id}, {"name", pin.number}, {"kind", pin.kind}, {"type", pin.type}};
       if (pin.hasLogical) p["logical"] = pin.logical;
+      if (!pin.values.empty()) {
+        Json pc = Json::object();
+        Put(pc, pin.values);
+        p["constraints"] = std::move(pc);
+      }
       pinList.push_back(std::move(p));
       if (pin.hasNet) netPins_[pin.net].push_back(id);
     }
@@ -422,6 +485,8 @@ void Mapper::Nets(Json& pnets, Json& enets) {
     pnets.push_back(Json{{"id", "n" + std::to_string(i + 1)}, {"name", net}, {"enet", enetId}, {"pins", std::move(pins)},
                          {"constraints", Json{{"PCLASS", rule}}}});
     Json c{{"PCLASS", rule}};
+    const auto tuned = tuning_.nets.find(net);
+    if (tuned != tuning_.nets.end()) Put(c, tuned->second);
     const auto values = netValues_.find(i);
     if (values != netValues_.end()) c.update(values->second);
     enets.push_back(Json{{"id", enetId}, {"name", net}, {"class", rule}, {"constraints", std::move(c)}});
@@ -442,6 +507,20 @@ Json Mapper::DiffPairs() {
     Json c{{"PCLASS", RuleName(nc.name)}};
     PutLength(c, "TYP_TRACE_WIDTH", nc.diffPairWidth);
     PutLength(c, "DIFF_SPACING", nc.diffPairGap);
+    // Tuning of either net (the positive one's first), then custom rules that
+    // give both nets one value.
+    for (const std::string* net : {&netNames_[i], &partner}) {
+      const auto tuned = tuning_.pairs.find(*net);
+      if (tuned == tuning_.pairs.end()) continue;
+      for (const KeyValue& v : tuned->second)
+        if (!c.contains(v.key) || net == &netNames_[i]) Put(c, KeyValues{v});
+    }
+    const auto first = netValues_.find(i);
+    const auto second = netValues_.find(other->second);
+    if (first != netValues_.end() && second != netValues_.end())
+      for (const char* key : kPairRuleKeys)
+        if (first->second.contains(key) && second->second.contains(key) && first->second[key] == second->second[key])
+          c[key] = first->second[key];
     pairs.push_back(Json{{"id", "d" + std::to_string(pairs.size() + 1)},
                          {"name", stem},
                          {"first", "e" + std::to_string(i + 1)},
@@ -454,11 +533,13 @@ Json Mapper::DiffPairs() {
 Json Mapper::Run() {
   Notes();
   CollectNets();
+  CollectTuning();
   ChooseClasses();
   ApplyRules();
   Json design = Json::object();
   design["constraints"] = DesignValues();
   design["layers"] = Layers();
+  AddPlanes(design["layers"]);
   design["constraint_classes"] = ConstraintClasses();
   design["schemes"] = Schemes();
   Json config{{"name", "Default"}};
