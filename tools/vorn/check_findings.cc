@@ -182,7 +182,9 @@ void ApplyBaseline(Baseline& baseline, std::vector<Finding>& findings) {
   }
 }
 
-std::string LengthWords(double nanometres) { return NanometresIn(nanometres, LengthUnit::kReadable); }
+std::string LengthWords(double nanometres) {
+  return nanometres == 0 ? "0" : NanometresIn(nanometres, LengthUnit::kReadable);
+}
 
 std::optional<double> RuleNumber(const CheckDesign& design, const Json& rule, const std::string& key,
                                  std::string* from) {
