@@ -38,7 +38,7 @@ void CheckStackupThicknessSum(const CheckDesign& design, const CheckConfig& conf
   const double tolerance = config.limit.value_or(1000);
   if (std::fabs(sum - *board) <= tolerance) return;
   sink.Add("design", "design", "BOARD_THICKNESS",
-           "the " + std::to_string(design.layers.size()) + " layers add up to " + LengthWords(sum) +
+           "the design's " + std::to_string(design.layers.size()) + " layers add up to " + LengthWords(sum) +
                ", BOARD_THICKNESS is " + LengthWords(*board) + " (tolerance " + LengthWords(tolerance) + ")");
 }
 
