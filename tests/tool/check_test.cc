@@ -271,3 +271,23 @@ TEST(Check, GithubAndJunitForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Check, KicadBoardIsImportedToTheTempDirAndRemoved) {
+  const std::string board = std::string(VORN_TOOL_KICAD_FIXTURES_DIR) + "/kicad8/kicad8.kicad_pcb";
+  const std::string beside = std::string(VORN_TOOL_KICAD_FIXTURES_DIR) + "/kicad8";
+  const tool::Run before = tool::Program({"ls", "-A", beside});
+  tool::TempDir temp;
+  const tool::Run run = tool::Program({"env", "TMPDIR=" + temp.path(), VORN_TOOL_PATH, "check", board, "--rules",
+                                       kRules, "--format", "json"});
+  ASSERT_EQ(run.exitCode, 1) << run.Describe();
+  const json report = tool::Parsed(run);
+  EXPECT_EQ(report["design"], board);
+  EXPECT_EQ(report["snapshot"], "kicad8");
+  EXPECT_FALSE(Found(report, "class.min-clearance").empty() && Found(report, "stackup.dielectric-props").empty());
+  EXPECT_EQ(tool::Program({"ls", "-A", temp.path()}).out, "") << "the scratch import is removed";
+  EXPECT_EQ(tool::Program({"ls", "-A", beside}).out, before.out) << "nothing is written beside the board";
+}
+
+}  // namespace

@@ -88,11 +88,21 @@ void CheckStackupReferencePlane(const CheckDesign& design, const CheckConfig&, F
   }
   auto plane = [&](size_t at) { return (*layers[at]).value("conductor", false) && (*layers[at]).value("plane", false); };
   auto dielectric = [&](size_t at) { return (*layers[at]).value("dielectric", false); };
+  // Across one dielectric: its sublayers (consecutive dielectric layers) count as one.
+  auto planeAcross = [&](size_t i, int step) {
+    size_t at = i;
+    size_t crossed = 0;
+    while (true) {
+      if ((step < 0 && at == 0) || (step > 0 && at + 1 >= layers.size())) return false;
+      at = step < 0 ? at - 1 : at + 1;
+      if (!dielectric(at)) break;
+      ++crossed;
+    }
+    return crossed > 0 && plane(at);
+  };
   for (size_t i = 0; i < layers.size(); ++i) {
     if (!IsSignal(*layers[i])) continue;
-    const bool above = i >= 2 && dielectric(i - 1) && plane(i - 2);
-    const bool below = i + 2 < layers.size() && dielectric(i + 1) && plane(i + 2);
-    if (above || below) continue;
+    if (planeAcross(i, -1) || planeAcross(i, 1)) continue;
     const std::string name = layers[i]->value("name", "");
     sink.Add("layer", name, "",
              "signal layer " + Quoted(name) + " has no plane layer one dielectric above or below it");
