@@ -95,7 +95,7 @@ TEST(Check, SeverityFromTheRulesAndFailOn) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.Describe();
     EXPECT_TRUE(Contains(run.out, "note net.single-pin DQ0: ")) << run.out;
     EXPECT_TRUE(Contains(run.out, "warning pair.orphan USB_D+: ")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "vorn check: 0 errors, 1 warning, 1 note;")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "summary: 0 errors, 1 warning, 1 note;")) << run.out;
   }
 }
 

@@ -91,7 +91,7 @@ std::string CheckText(const CheckReport& report, bool colour) {
   if (report.baseline != nullptr) {
     for (const FindingId& id : report.baseline->fixed) out += "fixed " + IdWords(id) + '\n';
   }
-  out += "vorn check: " + report.Summary() + '\n';
+  out += "summary: " + report.Summary() + '\n';
   return out;
 }
 
