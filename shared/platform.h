@@ -65,6 +65,8 @@ class Platform {
   virtual std::string ExecutableDirectory() { return Default()->ExecutableDirectory(); }
   // Whether standard error is a terminal (where a line may be redrawn).
   virtual bool StandardErrorIsTerminal() { return Default()->StandardErrorIsTerminal(); }
+  // True when standard output is a terminal.
+  virtual bool StandardOutputIsTerminal() { return Default()->StandardOutputIsTerminal(); }
 
   // Libraries: a handle, or null with LastErrorText saying why. What
   // OpenLibrary loads is never unloaded. A bare file name is looked for

@@ -176,6 +176,7 @@ class PosixPlatform final : public Platform {
   }
 
   bool StandardErrorIsTerminal() override { return isatty(STDERR_FILENO) != 0; }
+  bool StandardOutputIsTerminal() override { return isatty(STDOUT_FILENO) != 0; }
 
   void* OpenLibrary(const char* file) override {
     const std::string native = NativePath(file);

@@ -195,6 +195,7 @@ class Win32Platform final : public Platform {
   }
 
   bool StandardErrorIsTerminal() override { return _isatty(_fileno(stderr)) != 0; }
+  bool StandardOutputIsTerminal() override { return _isatty(_fileno(stdout)) != 0; }
 
   // LoadLibraryA looks beside the executable first for a bare name.
   void* OpenLibrary(const char* file) override {

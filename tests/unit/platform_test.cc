@@ -105,30 +105,44 @@ TEST(PlatformProcess, ExecutableDirectoryIsWhereTheProgramIs) {
   EXPECT_EQ(Identity(dir), Identity(std::filesystem::path(VORN_TOOL_PATH).parent_path().string()));
 }
 
-// Standard error put on a file, then (where the system has one) on a
-// terminal, and back.
-TEST_F(PlatformScratch, StandardErrorIsTerminalFollowsWhatStandardErrorIs) {
-  std::fflush(stderr);
-  const int saved = dup(2);
-  ASSERT_GE(saved, 0);
-  const int file = open(Path("err").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(file, 0);
-  ASSERT_GE(dup2(file, 2), 0);
-  EXPECT_FALSE(Os().StandardErrorIsTerminal());
-  close(file);
+// Standard error and standard output, each put on a file, then (where the
+// system has one) on a terminal, and back.
+TEST_F(PlatformScratch, TerminalTestsFollowWhatTheStreamIs) {
+  struct Stream {
+    int fd;
+    FILE* file;
+    bool (vorn::Platform::*isTerminal)();
+  };
+  for (const Stream& s : {Stream{2, stderr, &vorn::Platform::StandardErrorIsTerminal},
+                          Stream{1, stdout, &vorn::Platform::StandardOutputIsTerminal}}) {
+    SCOPED_TRACE(s.fd);
+    std::fflush(s.file);
+    const int saved = dup(s.fd);
+    ASSERT_GE(saved, 0);
+    const int file = open(Path("stream").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dup2(file, s.fd), 0);
+    const bool onFile = (Os().*s.isTerminal)();
+    close(file);
 #ifndef _WIN32
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  const char* name = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-  const int terminal = name != nullptr ? open(name, O_WRONLY | O_NOCTTY) : -1;
-  if (terminal >= 0) {
-    ASSERT_GE(dup2(terminal, 2), 0);
-    EXPECT_TRUE(Os().StandardErrorIsTerminal());
-    close(terminal);
-  }
-  if (master >= 0) close(master);
+    bool onTerminal = true;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    const char* name = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int terminal = name != nullptr ? open(name, O_WRONLY | O_NOCTTY) : -1;
+    if (terminal >= 0) {
+      dup2(terminal, s.fd);
+      onTerminal = (Os().*s.isTerminal)();
+      close(terminal);
+    }
+    if (master >= 0) close(master);
 #endif
-  dup2(saved, 2);
-  close(saved);
+    dup2(saved, s.fd);
+    close(saved);
+    EXPECT_FALSE(onFile);
+#ifndef _WIN32
+    EXPECT_TRUE(onTerminal);
+#endif
+  }
 }
 
 // The file as given: a bare name is not looked for beside the executable

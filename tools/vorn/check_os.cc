@@ -5,11 +5,7 @@
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "shared/platform.h"
 
 namespace vorn_tool {
 namespace os {
@@ -47,13 +43,7 @@ void RemoveScratchDir(const std::string& path) {
   fs::remove_all(path, ec);
 }
 
-bool StdoutIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stdout)) != 0;
-#else
-  return ::isatty(STDOUT_FILENO) != 0;
-#endif
-}
+bool StdoutIsTerminal() { return vorn::Platform::Current()->StandardOutputIsTerminal(); }
 
 }  // namespace os
 }  // namespace vorn_tool

@@ -1,6 +1,6 @@
-// What vorn check asks of the operating system beyond writing files
-// (output_os.h): a private scratch directory for an imported board, and
-// whether standard output is a terminal. check_os.cc, one branch per system.
+// What vorn check needs besides writing files: a private scratch directory
+// for an imported board (the standard library's filesystem), and whether
+// standard output is a terminal (the platform layer).
 #ifndef VORN_TOOLS_VORN_CHECK_OS_H
 #define VORN_TOOLS_VORN_CHECK_OS_H
 
