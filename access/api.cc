@@ -5,9 +5,9 @@
 
 #include "access/project_file.h"
 #include "access/snapshot.h"
-#include "access/wrapper.h"
-#include "electrical/constraint.h"
-#include "electrical/key_tables.h"
+#include "host/wrapper.h"
+#include "host/constraint.h"
+#include "host/key_tables.h"
 #include "shared/message_sink.h"
 
 namespace vorn {
@@ -26,12 +26,9 @@ std::string PathExtension(const char* path) {
 
 }  // namespace vorn
 
-CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform)
-    : m_platform(platform), m_constraintStorage(vorn::BlockPool::Create()) {}
+CGetVORNDataAPI_Halvex::CGetVORNDataAPI_Halvex(vorn::Platform* platform) : Session(platform) {}
 
-CGetVORNDataAPI_Halvex::~CGetVORNDataAPI_Halvex() {
-  if (m_constraintStorage != nullptr) m_constraintStorage->Orphan();
-}
+CGetVORNDataAPI_Halvex::~CGetVORNDataAPI_Halvex() = default;
 
 namespace {
 // OpenDesign answers only false: the host's log says why a project file
@@ -43,7 +40,7 @@ void LogProjectFailure(const char* path, const std::string& why) {
 }  // namespace
 
 bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
-  m_discretesState = DiscretesState::kUnread;
+  ForgetSelection();
   m_rulePathsRead = false;
   m_openError.clear();
   if (path == nullptr || *path == '\0') {
@@ -64,20 +61,11 @@ bool CGetVORNDataAPI_Halvex::OpenDesign(const char* path) {
   }
   m_request.Option = false;
   m_request.DatabasePath = m_dbPath.c_str();
-  m_request.ClientName = vorn::MakeClientName(*m_platform, m_platform->UtcSeconds(), m_dbPath).c_str();
+  m_request.ClientName = vorn::MakeClientName(Platform(), Platform().UtcSeconds(), m_dbPath).c_str();
   if (m_halvex.OpenHalvex(m_request)) return true;
   m_openError = m_halvex.LastError().empty() ? m_dbPath + ": cannot be opened" : m_halvex.LastError();
   if (project) LogProjectFailure(path, m_openError);
   return false;
-}
-
-const vorn::DiscretePrefixes* CGetVORNDataAPI_Halvex::Discretes() {
-  if (m_discretesState == DiscretesState::kUnread) {
-    const auto text = vorn::TakeText(GetDesignConstraint(vorn::key::DSN_DISCRETES));
-    m_discretes = text ? vorn::ParseDiscretes(*text) : vorn::DiscretePrefixes();
-    m_discretesState = text ? DiscretesState::kRead : DiscretesState::kAbsent;
-  }
-  return m_discretesState == DiscretesState::kRead ? &m_discretes : nullptr;
 }
 
 bool CGetVORNDataAPI_Halvex::CloseDesign() {
@@ -103,7 +91,7 @@ iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {
 }
 
 bool CGetVORNDataAPI_Halvex::SetActiveConfig(const char* snapshot, const char* config) {
-  m_discretesState = DiscretesState::kUnread;
+  ForgetSelection();
   m_rulePathsRead = false;
   if (!m_halvex.IsOpenHalvex()) return false;
   if (!m_halvex.GetSnapshotByName(m_activeSnapshot, snapshot)) return false;

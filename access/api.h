@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "access/block_pool.h"
 #include "halvex/halvex.h"
-#include "physical/discretes.h"
-#include "shared/platform.h"
+#include "host/session.h"
 #include "vorn/vorn.h"
 #include "vorn/vorn_ext.h"
 
@@ -22,7 +20,7 @@ std::string MakeClientName(Platform& platform, int64_t seconds, const std::strin
 std::string PathExtension(const char* path);
 }  // namespace vorn
 
-class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
+class CGetVORNDataAPI_Halvex final : public vorn::Session,
                                      public iVORN_OwnConstraints,
                                      public iVORN_NetClassRuleList,
                                      public iVORN_OpenStatus {
@@ -57,18 +55,9 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
   std::string GetNetClassRulePath(int position) override;
   std::string GetOpenError() override { return m_openError; }
 
-  // For the wrappers.
-  Halvex::HalvexPI& Connection() { return m_halvex; }
   const Halvex::ContainerT<Halvex::IVornConfig>& ActiveConfig() const { return m_activeConfig; }
-  vorn::Platform& Platform() { return *m_platform; }
   // The design of the active configuration; false when there is none.
   bool GetDesign(Halvex::ContainerT<Halvex::IVornDesign>& design) const;
-  // Storage for constraint wrappers; null when none could be made.
-  vorn::BlockPool* ConstraintStorage() { return m_constraintStorage; }
-  // The "DSN_DISCRETES" groups of the active configuration's design, parsed
-  // at the first call after OpenDesign or SetActiveConfig (one API object
-  // serves one thread: no lock); null when the design has none.
-  const vorn::DiscretePrefixes* Discretes();
   // What the last OpenDesign put into the open request.
   const Halvex::ProjectData& Request() const { return m_request; }
 
@@ -77,15 +66,10 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
 
   std::string m_dbPath;
   std::string m_openError;  // why the last OpenDesign failed
-  Halvex::HalvexPI m_halvex;
   Halvex::ProjectData m_request;
   Halvex::ListT<Halvex::SnapshotInfo> m_snapshots;
   Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;
   Halvex::ContainerT<Halvex::IVornConfig> m_activeConfig;
-  vorn::Platform* m_platform;
-  vorn::BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
-  enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
-  vorn::DiscretePrefixes m_discretes;
   // The rule paths of the selection, listed at the first call after
   // OpenDesign or SetActiveConfig.
   const std::vector<std::string>& RulePaths();

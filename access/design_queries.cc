@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "access/api.h"
-#include "access/path_names.h"
-#include "access/wrapper.h"
-#include "electrical/constraint.h"
+#include "shared/path_names.h"
+#include "host/wrapper.h"
+#include "host/constraint.h"
 #include "electrical/const_var.h"
 #include "electrical/constraint_class.h"
 #include "electrical/enet.h"

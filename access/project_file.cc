@@ -1,6 +1,7 @@
 #include "access/project_file.h"
 
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -16,6 +17,9 @@ constexpr const char* kLibraryTitle = "vorn_halvex";
 // Where a project file names the database directory.
 constexpr const char* kSection = "Halvex";
 constexpr const char* kKey = "HalvexDir";
+// The path library and its entry.
+constexpr const char* kPathLibrary = "HighSpeedPaths";
+constexpr const char* kPathEntry = "GetHighSpeedPathsFactory";
 
 // The loader's boxes: an OK button, owned by the host's main window.
 void ShowLoaderMessage(const std::string& text) {
@@ -24,12 +28,20 @@ void ShowLoaderMessage(const std::string& text) {
 }
 
 // The path library, once loaded, and its factory stay for the process.
+// Hosts open project files on several threads and may load and unload this
+// library on several: the state is constant-initialised and trivially
+// destroyed, so that no code touches it at load or unload, and it is read
+// and written only under its lock.
 struct PathLibraryState {
+  std::mutex lock;
   void* library = nullptr;
   iHighSpeedPathsFactory* factory = nullptr;
-  std::string fileName;   // the file LoadDependentLibrary built last
-  std::string entryName;  // the entry being looked up
 } g_pathLibrary;
+
+// The file LoadDependentLibrary opens for name.
+std::string DependentLibraryFile(const char* name, bool plainName) {
+  return std::string(name != nullptr ? name : "") + (plainName ? "" : "70") + ".dll";
+}
 
 vorn::Platform& Os() { return *vorn::Platform::Current(); }
 
@@ -237,8 +249,8 @@ std::string ProjectDatabaseDir(const char* path, std::string& why) {
 }
 
 void* LoadDependentLibrary(const char* name, bool plainName) {
-  g_pathLibrary.fileName = std::string(name != nullptr ? name : "") + (plainName ? "" : "70") + ".dll";
-  void* library = Os().OpenLibrary(g_pathLibrary.fileName.c_str());
+  const std::string fileName = DependentLibraryFile(name, plainName);
+  void* library = Os().OpenLibrary(fileName.c_str());
   if (library != nullptr) return library;
 
   std::string here = Os().CurrentDirectory();
@@ -249,7 +261,7 @@ void* LoadDependentLibrary(const char* name, bool plainName) {
   const char separator = Os().PathListSeparator();
   for (char& c : path)
     if (c == ';' || c == separator) c = '\r';
-  const std::string text = "Cannot load the library " + g_pathLibrary.fileName + ". " +
+  const std::string text = "Cannot load the library " + fileName + ". " +
                            "\nCheck library dependencies and environment path" + "\n\nCurrent directory:\n" + here +
                            "\n\nEnvironment path:\n" + path;
   ShowLoaderMessage(text);
@@ -257,17 +269,18 @@ void* LoadDependentLibrary(const char* name, bool plainName) {
 }
 
 iHighSpeedPathsFactory* LoadHighSpeedPathsFactory() {
+  // Held while a missing library's message is shown too: threads try one
+  // at a time.
+  std::lock_guard<std::mutex> hold(g_pathLibrary.lock);
   if (g_pathLibrary.factory != nullptr) return g_pathLibrary.factory;
   if (g_pathLibrary.library == nullptr) {
-    g_pathLibrary.library = LoadDependentLibrary("HighSpeedPaths", true);
+    g_pathLibrary.library = LoadDependentLibrary(kPathLibrary, true);
     if (g_pathLibrary.library == nullptr) return nullptr;
   }
-  g_pathLibrary.entryName = "GetHighSpeedPathsFactory";
-  auto entry = reinterpret_cast<GetHighSpeedPathsFactory_t>(
-      Os().FindEntry(g_pathLibrary.library, g_pathLibrary.entryName.c_str()));
+  auto entry = reinterpret_cast<GetHighSpeedPathsFactory_t>(Os().FindEntry(g_pathLibrary.library, kPathEntry));
   if (entry == nullptr) {
-    const std::string text = "CHsCommonComponents::FuncMissed: Can't find ProcAddress = '" + g_pathLibrary.entryName +
-                             "' in library '" + g_pathLibrary.fileName + "'";
+    const std::string text = std::string("CHsCommonComponents::FuncMissed: Can't find ProcAddress = '") + kPathEntry +
+                             "' in library '" + DependentLibraryFile(kPathLibrary, true) + "'";
     ShowLoaderMessage(text);
     return nullptr;
   }

@@ -50,7 +50,8 @@ std::string ProjectDatabaseDir(const char* path, std::string& why);
 void* LoadDependentLibrary(const char* name, bool plainName);
 // The path library's factory, kept for the life of the process once
 // obtained; null (after telling the user) when the library or its entry is
-// missing, tried again on the next call.
+// missing, tried again on the next call. Safe from any thread: callers
+// take turns, so the library is loaded once.
 iHighSpeedPathsFactory* LoadHighSpeedPathsFactory();
 }  // namespace vorn
 

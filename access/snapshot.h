@@ -2,7 +2,7 @@
 #ifndef VORN_ACCESS_SNAPSHOT_H
 #define VORN_ACCESS_SNAPSHOT_H
 
-#include "access/wrapper.h"
+#include "host/wrapper.h"
 #include "vorn/vorn_ext.h"
 
 class CHalvex_SnapShot : public vorn::Named<vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>>,

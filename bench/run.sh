@@ -86,15 +86,53 @@ if [ ! -f "$varied" ]; then
   mv "$varied.part" "$varied"
 fi
 echo "timing vorn dump and vorn diff on $n components" >&2
+# Runs a command; its peak resident KB goes to $kb (0 without GNU time).
+peak() {
+  kb=0
+  [ -x /usr/bin/time ] || { "$@"; return; }
+  status=0
+  /usr/bin/time -f %M -o "$out/peak.txt" "$@" || status=$?
+  kb=$(tail -n 1 "$out/peak.txt" | tr -cd 0-9)
+  return "$status"
+}
 t0=$(date +%s%N)
-"$bin/vorn" dump "$design" --quiet >/dev/null
+peak "$bin/vorn" dump "$design" --quiet >/dev/null
+dump_kb=$kb
 t1=$(date +%s%N)
 rc=0
-"$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
+peak "$bin/vorn" diff "$design" "$varied" >"$out/diff_$n.txt" || rc=$?
+diff_kb=$kb
 t2=$(date +%s%N)
-printf '{"components":%s,"dump_ms":%s,"diff_ms":%s,"exit":%s,"summary":"%s"}\n' "$n" \
+printf '{"components":%s,"dump_ms":%s,"diff_ms":%s,"dump_kb":%s,"diff_kb":%s,"exit":%s,"summary":"%s"}\n' "$n" \
   "$(echo "$t0 $t1" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" "$(echo "$t1 $t2" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }')" \
-  "$rc" "$(tail -n 1 "$out/diff_$n.txt")" >"$out/diff.json"
+  "${dump_kb:-0}" "${diff_kb:-0}" "$rc" "$(tail -n 1 "$out/diff_$n.txt")" >"$out/diff.json"
+
+# The JSON dump and the report of the same design opened through its image, so
+# that they are set beside the walk's time; the dump's bytes written again from
+# the page cache stand for the cost of writing them.
+imaged=$work/imaged_$n
+if [ ! -f "$imaged/design.vimg" ]; then
+  mkdir -p "$imaged"
+  cp "$design" "$imaged/design.db"
+  "$bin/vorn" image "$imaged" >&2
+fi
+echo "timing vorn dump --json and vorn report on $n components" >&2
+span() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) / 1e6 }'; }
+t0=$(date +%s%N)
+peak "$bin/vorn" dump "$imaged" --json --quiet >"$out/dump_$n.json"
+json_kb=$kb
+t1=$(date +%s%N)
+cp "$out/dump_$n.json" "$out/dump_copy_$n.json"
+t2=$(date +%s%N)
+peak "$bin/vorn" dump "$imaged" --quiet >/dev/null
+t3=$(date +%s%N)
+peak "$bin/vorn" report "$imaged" --output "$out/report_$n.html"
+report_kb=$kb
+t4=$(date +%s%N)
+printf '{"components":%s,"json_ms":%s,"write_ms":%s,"bytes":%s,"json_kb":%s,"text_ms":%s,"report_ms":%s,"report_kb":%s}\n' \
+  "$n" "$(span "$t0" "$t1")" "$(span "$t1" "$t2")" "$(wc -c <"$out/dump_$n.json")" "${json_kb:-0}" \
+  "$(span "$t2" "$t3")" "$(span "$t3" "$t4")" "${report_kb:-0}" >"$out/command.json"
+rm -f "$out/dump_$n.json" "$out/dump_copy_$n.json"
 
 # --- The KiCad peer, where its Python module and the importer are there ----------
 board=/usr/share/kicad/demos/video/video.kicad_pcb

@@ -190,15 +190,50 @@ int Table(const std::string& dir) {
     const double find = ratio((std::string("find/") + way).c_str(), "find/floor");
     row(w + ": FindENet, every net / floor ≤ 1.5", find, find <= 1.5);
   }
-  // vorn diff of the design against a copy with 1% of its values changed.
+  // vorn diff of the design against a copy with 1% of its values changed; the
+  // dump and the report of the design opened through its image, beside the
+  // full walk through the image and the time to write the dump's bytes. The
+  // rows first, then what they were measured on, so the table stays whole.
+  std::string notes;
+  char line[512];
   const Json diff = ReadJson(dir + "/diff.json");
   if (diff.is_object() && diff.value("dump_ms", 0.0) > 0) {
     const double r = diff.value("diff_ms", 0.0) / diff.value("dump_ms", 0.0);
-    row("vorn diff (1% of values changed) / vorn dump of one side ≤ 3", r, r <= 3 && diff.value("exit", -1) == 1);
-    std::printf("\nvorn on %ld components: dump %s ms, diff %s ms (exit %d: %s).\n", diff.value("components", 0L),
-                Ms(diff.value("dump_ms", 0.0)).c_str(), Ms(diff.value("diff_ms", 0.0)).c_str(), diff.value("exit", -1),
-                diff.value("summary", std::string()).c_str());
+    row("vorn diff (1% of values changed) / vorn dump of one side ≤ 1.5", r, r <= 1.5 && diff.value("exit", -1) == 1);
+    const double dumpKb = diff.value("dump_kb", 0.0);
+    const double diffKb = diff.value("diff_kb", 0.0);
+    std::snprintf(line, sizeof line, "\nvorn on %ld components: dump %s ms, diff %s ms (exit %d: %s).\n",
+                  diff.value("components", 0L), Ms(diff.value("dump_ms", 0.0)).c_str(),
+                  Ms(diff.value("diff_ms", 0.0)).c_str(), diff.value("exit", -1),
+                  diff.value("summary", std::string()).c_str());
+    notes += line;
+    if (dumpKb > 0 && diffKb > 0) {
+      // The diff holds two designs open where the dump holds one.
+      const double extra = (diffKb - dumpKb) / 1024;
+      row("vorn diff peak - vorn dump peak, MiB ≤ 64", extra, extra <= 64, 0);
+      std::snprintf(line, sizeof line, "Peak memory: dump %.0f MiB, diff %.0f MiB (diff - dump: %.0f MiB).\n",
+                    dumpKb / 1024, diffKb / 1024, extra);
+      notes += line;
+    }
   }
+  const Json command = ReadJson(dir + "/command.json");
+  const double walkImage = big["walk/image"].ms;
+  if (command.is_object() && walkImage > 0 && command.value("text_ms", 0.0) > 0) {
+    const double jsonMs = command.value("json_ms", 0.0), writeMs = command.value("write_ms", 0.0);
+    const double r = jsonMs / (walkImage + writeMs);
+    row("vorn dump --json / (full walk + writing its bytes), through the image ≤ 2", r, r <= 2);
+    const double report = command.value("report_ms", 0.0) / command.value("text_ms", 0.0);
+    row("vorn report / vorn dump, through the image ≤ 2", report, report <= 2);
+    std::snprintf(line, sizeof line,
+                  "Through the image: dump --json %s ms for %.0f MB (peak %.0f MiB; its bytes written again: %s ms), "
+                  "dump %s ms, report %s ms (peak %.0f MiB), full walk %s ms.\n",
+                  Ms(jsonMs).c_str(), command.value("bytes", 0.0) / 1e6, command.value("json_kb", 0.0) / 1024,
+                  Ms(writeMs).c_str(), Ms(command.value("text_ms", 0.0)).c_str(),
+                  Ms(command.value("report_ms", 0.0)).c_str(), command.value("report_kb", 0.0) / 1024,
+                  Ms(walkImage).c_str());
+    notes += line;
+  }
+  std::fputs(notes.c_str(), stdout);
 
   const Json kicad = ReadJson(dir + "/kicad.json");
   std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "

@@ -3,7 +3,7 @@
 #ifndef VORN_ELECTRICAL_CONST_VAR_H
 #define VORN_ELECTRICAL_CONST_VAR_H
 
-#include "access/wrapper.h"
+#include "host/wrapper.h"
 
 class CHalvex_ConstVariableWrapper
     : public vorn::Named<vorn::Wrapper<CHalvex_ConstVariable, Halvex::IVornConstVar>> {

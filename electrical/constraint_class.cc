@@ -1,6 +1,6 @@
 #include "electrical/constraint_class.h"
 
-#include "access/api.h"
+#include "host/session.h"
 
 using Halvex::IVornConstraintClass;
 

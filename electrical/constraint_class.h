@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_ConstraintClass
     : public vorn::WithConstraints<

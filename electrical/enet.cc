@@ -1,12 +1,12 @@
 #include "electrical/enet.h"
 
-#include "access/api.h"
-#include "access/path_names.h"
 #include "electrical/constraint_class.h"
-#include "electrical/key_tables.h"
-#include "electrical/net_class_rule.h"
 #include "electrical/pairs.h"
+#include "host/key_tables.h"
+#include "host/makers.h"
+#include "host/session.h"
 #include "physical/pnet.h"
+#include "shared/path_names.h"
 
 using Halvex::IVornElectricalNet;
 
@@ -51,3 +51,11 @@ iVORN_ConstraintClass* CHalvex_ENet::GetConstraintClass() {
 iVORN_NetClassRule* CHalvex_ENet::GetNetClassRule() {
   return vorn::RuleNamedBy(m_api, GetConstraint(vorn::key::PCLASS));
 }
+
+namespace vorn {
+
+iVORN_ENet* MakeENet(Api* api, const Halvex::ContainerT<Halvex::IVornElectricalNet>& net) {
+  return new (std::nothrow) CHalvex_ENet(api, net);
+}
+
+}  // namespace vorn

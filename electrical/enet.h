@@ -2,7 +2,7 @@
 #ifndef VORN_ELECTRICAL_ENET_H
 #define VORN_ELECTRICAL_ENET_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_ENet
     : public vorn::Cloneable<

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_NetClassRule
     : public vorn::WithConstraints<vorn::Wrapper<iVORN_NetClassRule, Halvex::IVornSchemaNetClassRule>> {
@@ -18,11 +18,5 @@ class CHalvex_NetClassRule
  private:
   std::string m_path;
 };
-
-namespace vorn {
-// The rule that a net's "PCLASS" constraint names (null: the "(Default)"
-// rule); takes and releases the constraint.
-iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass);
-}  // namespace vorn
 
 #endif

@@ -1,7 +1,7 @@
 #include "electrical/noise_rule.h"
 
-#include "electrical/key_tables.h"
-#include "electrical/word_lists.h"
+#include "host/key_tables.h"
+#include "host/word_lists.h"
 
 bool CHalvex_NoiseRule::ReadText(const char* key, Halvex::String& text) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;

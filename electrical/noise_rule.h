@@ -2,7 +2,7 @@
 #ifndef VORN_ELECTRICAL_NOISE_RULE_H
 #define VORN_ELECTRICAL_NOISE_RULE_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_NoiseRule : public vorn::WithConstraints<vorn::Wrapper<iVORN_NoiseRule, Halvex::IVornNoiseRule>> {
  public:

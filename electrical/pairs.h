@@ -2,7 +2,7 @@
 #ifndef VORN_ELECTRICAL_PAIRS_H
 #define VORN_ELECTRICAL_PAIRS_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_PinPair
     : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_PinPair, Halvex::IVornPinPair>>> {

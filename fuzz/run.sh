@@ -18,7 +18,13 @@ shift
 BUILD=${VORN_FUZZ_BUILD:-build/fuzz}
 
 cmake --preset fuzz -B "$BUILD" >/dev/null
-cmake --build "$BUILD" >/dev/null
+mkdir -p "$BUILD"
+# The build's output is kept, and shown when the build fails.
+if ! cmake --build "$BUILD" >"$BUILD/build.log" 2>&1; then
+  cat "$BUILD/build.log" >&2
+  echo "fuzz: the build failed (log: $BUILD/build.log)" >&2
+  exit 1
+fi
 
 # Leaks are reported when each input is done, and fail the run like a crash.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

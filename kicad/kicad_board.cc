@@ -32,10 +32,14 @@ bool In(const std::vector<std::string_view>& list, const std::string& word) {
 
 // Top-level lists the importer reads.
 const std::vector<std::string_view> kWanted = {"version", "generator", "generator_version", "general", "title_block",
-                                               "layers", "setup", "net", "net_class", "footprint", "module"};
+                                               "layers", "setup", "net", "net_class", "footprint", "module",
+                                               "zone", "generated"};
+
+// A zone's outline and fill are its bulk; the rest of it is read.
+const std::vector<std::string_view> kZoneSkipped = {"polygon", "filled_polygon", "fill_segments", "pts"};
 
 // Top-level lists that may name a net and otherwise carry only geometry.
-const std::vector<std::string_view> kNetUsers = {"segment", "arc", "via", "zone", "gr_line", "gr_arc",
+const std::vector<std::string_view> kNetUsers = {"segment", "arc", "via", "gr_line", "gr_arc",
                                                  "gr_circle", "gr_rect", "gr_poly", "gr_curve", "gr_bbox"};
 
 // Top-level lists KiCad writes that carry nothing the database keeps.
@@ -44,6 +48,34 @@ const std::vector<std::string_view> kPassedOver = {
     "embedded_fonts", "embedded_files", "generated", "table", "barcode", "point", "gr_vector", "teardrops",
     "tracks", "drawings", "zones", "modules", "nets", "links", "no_connects", "area", "component_classes",
     "legacy_teardrops", "fp_text", "net_class_assignments"};
+
+// Of those, the ones that are settings or bookkeeping rather than items of
+// the board; passed over without being counted.
+const std::vector<std::string_view> kNotItems = {"host", "paper", "page", "embedded_fonts", "tracks", "drawings",
+                                                 "zones", "modules", "nets", "links", "no_connects", "area",
+                                                 "legacy_teardrops", "teardrops"};
+
+// What the summary of the items passed over calls each kind: one, several.
+const std::pair<std::string_view, std::pair<const char*, const char*>> kItemNames[] = {
+    {"segment", {"track segment", "track segments"}}, {"arc", {"track arc", "track arcs"}},
+    {"via", {"via", "vias"}},                         {"gr_line", {"graphic line", "graphic lines"}},
+    {"gr_arc", {"graphic arc", "graphic arcs"}},      {"gr_circle", {"graphic circle", "graphic circles"}},
+    {"gr_rect", {"graphic rectangle", "graphic rectangles"}},
+    {"gr_poly", {"graphic polygon", "graphic polygons"}},
+    {"gr_curve", {"graphic curve", "graphic curves"}}, {"gr_bbox", {"graphic box", "graphic boxes"}},
+    {"gr_vector", {"graphic vector", "graphic vectors"}}, {"gr_text", {"text", "texts"}},
+    {"gr_text_box", {"text box", "text boxes"}},     {"dimension", {"dimension", "dimensions"}},
+    {"group", {"group", "groups"}},                   {"image", {"image", "images"}},
+    {"target", {"target", "targets"}},                {"table", {"table", "tables"}},
+    {"barcode", {"barcode", "barcodes"}},             {"point", {"point", "points"}},
+    {"property", {"board property", "board properties"}},
+    {"embedded_files", {"list of embedded files", "lists of embedded files"}},
+    {"component_classes", {"list of component classes", "lists of component classes"}},
+    {"generated", {"generated item other than a tuning pattern", "generated items other than tuning patterns"}},
+    {"time-domain tuning pattern", {"time-domain tuning pattern", "time-domain tuning patterns"}},
+    {"rule area", {"rule area", "rule areas"}},       {"teardrop", {"teardrop", "teardrops"}},
+    {"zone without a net", {"copper zone without a net", "copper zones without a net"}},
+};
 
 class BoardReader {
  public:
@@ -81,6 +113,9 @@ class BoardReader {
   void ScanNets(size_t openOffset);
   void NamedNet(const std::string& name);
   void Note(size_t offset, std::string text) { board_.notes.push_back({offset, std::move(text)}); }
+  void NotRead(const std::string& kind);
+  void ReadZone(const Node& node);
+  void ReadGenerated(const Node& node);
   void ReadLayers(const Node& node);
   void ReadSetup(const Node& node);
   void ReadStackupLayer(const Node& node);
@@ -97,6 +132,7 @@ class BoardReader {
   std::unordered_set<std::string> named_;     // every net of board_.nets
   std::unordered_set<std::string> unknown_;   // unknown heads already noted
   bool namesNets_ = false;                    // nets named where they are used (KiCad 10)
+  long version_ = 0;                          // the file's format date
 };
 
 void BoardReader::Read(const Progress& progress) {
@@ -122,9 +158,11 @@ void BoardReader::Read(const Progress& progress) {
       Node first;
       first.text = reader_.Text();
       first.offset = reader_.TokenOffset();
-      Item(reader_.ReadList(itemOpen, std::move(first), kSkipped));
+      const bool zone = first.text == "zone";
+      Item(reader_.ReadList(itemOpen, std::move(first), zone ? kZoneSkipped : kSkipped));
     } else if (head == Token::Atom && !reader_.Quoted() && In(kNetUsers, reader_.Text())) {
       // Up to KiCad 9 these name their net by number, and the net list has it.
+      NotRead(reader_.Text());
       if (namesNets_ || netByNumber_.empty()) ScanNets(itemOpen);
       else reader_.SkipList(itemOpen);
     } else if (head == Token::Open) {
@@ -136,6 +174,8 @@ void BoardReader::Read(const Progress& progress) {
         Note(itemOpen, unknown_.size() > kMaxUnknownNoted
                            ? std::string("more forms this importer does not know; passed over without a word")
                            : "(" + reader_.Text() + " ...) is a form this importer does not know; passed over");
+      else if (head == Token::Atom && In(kPassedOver, reader_.Text()) && !In(kNotItems, reader_.Text()))
+        NotRead(reader_.Text());
       reader_.SkipList(itemOpen);
     }
     if (progress && reader_.Offset() - reported >= step) {
@@ -151,7 +191,8 @@ void BoardReader::Item(const Node& node) {
   const std::string& head = node.Head();
   if (head == "version") {
     board_.version = Atom(node, 1, "a version");
-    namesNets_ = FormatVersion(board_.version) >= kNamedNetsVersion;
+    version_ = FormatVersion(board_.version);
+    namesNets_ = version_ >= kNamedNetsVersion;
   } else if (head == "generator") {
     if (const std::string* name = node.Arg(1)) board_.generator = *name;
   } else if (head == "generator_version") {
@@ -170,7 +211,43 @@ void BoardReader::Item(const Node& node) {
     ReadNetClass(node);
   } else if (head == "footprint" || head == "module") {
     ReadFootprint(node);
+  } else if (head == "zone") {
+    ReadZone(node);
+  } else if (head == "generated") {
+    ReadGenerated(node);
   }
+}
+
+void BoardReader::NotRead(const std::string& kind) {
+  for (auto& [k, n] : board_.notRead)
+    if (k == kind) {
+      ++n;
+      return;
+    }
+  board_.notRead.emplace_back(kind, 1);
+}
+
+void BoardReader::ReadZone(const Node& node) {
+  Zone zone = kicad::ReadZone(node, reader_, [&](const std::string& number) {
+    const auto found = netByNumber_.find(number);
+    return found == netByNumber_.end() ? std::string() : found->second;
+  });
+  // A KiCad 10 zone names its net, which then is a net of the board.
+  for (const Node& item : node.items)
+    if (item.isList && item.Head() == "net" && item.items.size() == 2 && item.items[1].quoted &&
+        (namesNets_ || netByNumber_.empty()))
+      NamedNet(item.items[1].text);
+  if (zone.kind == Zone::Kind::RuleArea) NotRead("rule area");
+  else if (zone.kind == Zone::Kind::Teardrop) NotRead("teardrop");
+  else if (zone.net.empty()) NotRead("zone without a net");
+  board_.zones.push_back(std::move(zone));
+}
+
+void BoardReader::ReadGenerated(const Node& node) {
+  TuningPattern pattern;
+  if (!ReadTuningPattern(node, reader_, pattern)) NotRead("generated");
+  else if (pattern.timeDomain) NotRead("time-domain tuning pattern");
+  else board_.tuningPatterns.push_back(std::move(pattern));
 }
 
 void BoardReader::ReadLayers(const Node& node) {
@@ -320,6 +397,7 @@ void BoardReader::ReadFootprint(const Node& node) {
     const Node& item = node.items[i];
     if (!item.isList) continue;
     const std::string& key = item.Head();
+    if (ReadFootprintExtra(item, version_, reader_, fp.extras)) continue;
     if (key == "fp_text") {
       const std::string& kind = Atom(item, 1, "a text kind");
       if (kind == "reference" && !hasReference) {
@@ -382,6 +460,8 @@ void BoardReader::ReadPad(const Node& node, Footprint& footprint) {
       pad.hasPinFunction = true;
     } else if (key == "pintype") {
       pad.pinType = Atom(item, 1, "a pin type");
+    } else {
+      ReadOverride(item, version_, reader_, pad.overrides);
     }
   }
   footprint.pads.push_back(std::move(pad));
@@ -391,6 +471,17 @@ void BoardReader::ReadPad(const Node& node, Footprint& footprint) {
 
 void ReadBoard(std::string_view text, const std::string& source, Board& board, const Progress& progress) {
   BoardReader(text, source, board).Read(progress);
+}
+
+std::string NotReadSummary(const Board& board) {
+  std::string out;
+  for (const auto& [kind, count] : board.notRead) {
+    std::string name = count == 1 ? "(" + kind + " ...)" : "(" + kind + " ...) lists";
+    for (const auto& [k, names] : kItemNames)
+      if (k == kind) name = count == 1 ? names.first : names.second;
+    out += (out.empty() ? "not read: " : ", ") + std::to_string(count) + " " + name;
+  }
+  return out;
 }
 
 long FormatVersion(const std::string& version) {

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "kicad_footprint_extras.h"
+#include "kicad_tuning.h"
+#include "kicad_zones.h"
+
 namespace Halvex {
 namespace detail {
 namespace kicad {
@@ -51,6 +55,7 @@ struct Pad {
   bool hasPinFunction = false;
   std::string pinFunction;
   std::string pinType;  // empty when the board has none
+  Overrides overrides;
   size_t offset = 0;
 };
 
@@ -62,6 +67,7 @@ struct Footprint {
   std::vector<std::pair<std::string, std::string>> properties;
   std::vector<std::string> attr;  // the words of (attr ...)
   std::vector<Pad> pads;
+  FootprintExtras extras;
   size_t offset = 0;
 };
 
@@ -88,6 +94,11 @@ struct Board {
   std::vector<std::string> nets;
   std::vector<NetClass> netClasses;  // KiCad 5 boards only
   std::vector<Footprint> footprints;
+  std::vector<Zone> zones;  // copper zones, rule areas and teardrops
+  std::vector<TuningPattern> tuningPatterns;
+  // Top-level items passed over, by kind, in the order first met: the kind's
+  // name ("vias", "groups") and how many.
+  std::vector<std::pair<std::string, size_t>> notRead;
   std::vector<Note> notes;  // forms passed over, blocks read once, ...
 };
 
@@ -97,6 +108,10 @@ using Progress = std::function<void(uint64_t done, uint64_t total)>;
 // Reads a board file's text. A malformed file throws ParseError with
 // "SOURCE:LINE:COLUMN: reason".
 void ReadBoard(std::string_view text, const std::string& source, Board& board, const Progress& progress);
+
+// "not read: 12 vias, 1 group" for what the board's reader passed over; empty
+// when it passed over nothing.
+std::string NotReadSummary(const Board& board);
 
 // A file format date as a number; 0 when the text is not one.
 long FormatVersion(const std::string& version);

@@ -40,6 +40,28 @@ void PutLength(Json& constraints, const char* key, const std::optional<int64_t>&
   if (nm) constraints[key] = Nm(*nm);
 }
 
+// The values the extra readings (footprint extras, zones, tuning) give.
+void Put(Json& constraints, const KeyValues& values) {
+  for (const KeyValue& v : values) {
+    Json& place = constraints[v.key];
+    switch (v.kind) {
+      case KeyValue::Kind::Text: place = v.text; break;
+      case KeyValue::Kind::Length: place = Nm(v.nm); break;
+      case KeyValue::Kind::Number: place = v.number; break;
+      case KeyValue::Kind::Count: place = v.nm; break;
+      case KeyValue::Kind::Lengths:
+        place = Json::array();
+        for (int64_t nm : v.lengths) place.push_back(Nm(nm));
+        break;
+    }
+  }
+}
+
+// Keys a custom rule by net name gives a differential pair when it gives
+// both of its nets the same value.
+const char* const kPairRuleKeys[] = {"MIN_DELAY", "TARGET_LENGTH", "MAX_DELAY", "MATCH_TOLERANCE",
+                                     "DP_MDC", "DIFF_SPACING", "MAX_VIAS", "DRC_RULES"};
+
 bool IsCopperName(const std::string& name) {
   return name.size() > 3 && name.compare(name.size() - 3, 3, ".Cu") == 0;
 }
@@ -77,9 +99,12 @@ class Mapper {
   void Warn(const std::string& what) { warnings_.push_back(in_.boardSource + ": " + what); }
   void Notes() {
     for (const Note& note : board_.notes) Warn(note.offset, note.text);
+    const std::string notRead = NotReadSummary(board_);
+    if (!notRead.empty()) Warn(notRead);
   }
 
   void CollectNets();
+  void CollectTuning();
   void ChooseClasses();
   void ApplyRules();
   Json DesignValues();
@@ -116,6 +141,7 @@ class Mapper {
   std::vector<std::pair<std::string, int>> copper_;  // layer name, layer number
   std::vector<std::string> netNames_;                // every net, in order
   std::unordered_map<std::string, std::vector<std::string>> netPins_;  // net name -> pin ids
+  TuningTargets tuning_;
 };
 
 void Mapper::CollectNets() {
@@ -129,6 +155,19 @@ void Mapper::CollectNets() {
         Warn(pad.offset, "net \"" + pad.net + "\" is not in the board's net list");
         netNames_.push_back(pad.net);
       }
+}
+
+void Mapper::CollectTuning() {
+  std::unordered_set<std::string> names(netNames_.begin(), netNames_.end());
+  const auto isNet = [&](const std::string& net) { return names.count(net) != 0; };
+  const auto inPair = [&](const std::string& net) {
+    std::string stem, partner;
+    if (PositiveOfPair(net, stem, partner)) return names.count(partner) != 0;
+    if (net.size() < 2 || (net.back() != '-' && net.back() != 'N')) return false;
+    return names.count(net.substr(0, net.size() - 1) + (net.back() == '-' ? '+' : 'P')) != 0;
+  };
+  tuning_ = Targets(board_.tuningPatterns, isNet, inPair);
+  for (const TuningTargets::Problem& p : tuning_.problems) Warn(p.offset, p.text);
 }
 
 void Mapper::ChooseClasses() {
@@ -225,19 +264,25 @@ void Mapper::CheckThickness() {
 }
 
 void Mapper::Layers() {
-  uint32_t position = 0;
+  // The layers are gathered first: a copper layer's planes come from the
+  // zones, which name the copper layers.
+  struct Draft {
+    std::string name;
+    int32_t type, number, metallic;
+    Json values;
+  };
+  std::vector<Draft> drafts;
   std::unordered_map<std::string, std::string> typeOf;
   for (const BoardLayer& l : board_.layers) typeOf.emplace(l.name, l.type);
   int number = 0;
   int metallic = 0;
   const auto conductor = [&](const std::string& name, const std::optional<int64_t>& thickness) {
     ++number;
-    b_.Layer(Named(name, ++position), 0, number, ++metallic);
     Json c = Json::object();
     const auto type = typeOf.find(name);
     c["LAYER_USAGE"] = CopperUsage(type == typeOf.end() ? std::string() : type->second);
     PutLength(c, "HEIGHT", thickness);
-    Constrain(c);
+    drafts.push_back(Draft{name, 0, number, ++metallic, std::move(c)});
     copper_.emplace_back(name, number);
   };
   if (board_.hasStackup) {
@@ -253,13 +298,12 @@ void Mapper::Layers() {
       if (desc == nullptr) continue;  // silk screen, paste: no part of the board's body
       // A sublayer is a layer of its own: "dielectric 1", "dielectric 1 (2)", ...
       const std::string name = s.sublayer == 0 ? s.name : s.name + " (" + std::to_string(s.sublayer + 1) + ")";
-      b_.Layer(Named(name, ++position), 1, ++number, 0);
       Json c{{"LAYER_DESC", desc}};
       PutLength(c, "HEIGHT", s.thickness);
       if (!s.material.empty()) c["MATERIAL"] = s.material;
       if (s.epsilonR) c["DIELCONST"] = *s.epsilonR;
       if (s.lossTangent) c["LOSS_TAN"] = *s.lossTangent;
-      Constrain(c);
+      drafts.push_back(Draft{name, 1, ++number, 0, std::move(c)});
     }
   } else {
     Warn("the board has no stackup: only its copper layers are imported");
@@ -271,6 +315,20 @@ void Mapper::Layers() {
     });
     for (const BoardLayer* l : copper) conductor(l->name, std::nullopt);
   }
+  // Each copper layer lists the nets its zones fill.
+  std::vector<std::string> copper;
+  for (const auto& [name, n] : copper_) copper.push_back(name);
+  const std::map<std::string, KeyValues> planes = PlaneValues(board_.zones, copper);
+  uint32_t position = 0;
+  for (Draft& d : drafts) {
+    if (d.type == 0) {
+      const auto found = planes.find(d.name);
+      if (found != planes.end()) Put(d.values, found->second);
+    }
+    b_.Layer(Named(d.name, ++position), d.type, d.number, d.metallic);
+    Constrain(d.values);
+  }
+  names_.clear();
 }
 
 void Mapper::Schemes() {
@@ -335,6 +393,7 @@ struct PinDraft {
   std::string logical;
   bool hasNet = false;
   std::string net;
+  KeyValues values;  // clearance, mask and paste of its (first) pad
 };
 
 void Mapper::Components() {
@@ -371,6 +430,7 @@ void Mapper::Components() {
       if (pad.number.empty()) {
         PinDraft hole;
         hole.kind = 3;  // a mounting hole: a pin of no net
+        hole.values = PinValues(pad.overrides, fp.extras.overrides);
         pins.push_back(std::move(hole));
         continue;
       }
@@ -378,6 +438,7 @@ void Mapper::Components() {
       if (added) {
         PinDraft pin;
         pin.number = pad.number;
+        pin.values = PinValues(pad.overrides, fp.extras.overrides);
         pins.push_back(std::move(pin));
       }
       PinDraft& pin = pins[it->second];
@@ -410,6 +471,9 @@ void Mapper::Components() {
     if (smdAttr) c["PART_TECH"] = "smd";
     else if (thtAttr || anyThroughHole) c["PART_TECH"] = "through-hole";
     else if (anySmd) c["PART_TECH"] = "smd";
+    std::vector<std::string> problems;
+    Put(c, ComponentValues(fp, problems));
+    for (const std::string& problem : problems) Warn(fp.offset, problem);
     Constrain(c);
     const std::string label = Clean(name);
     b_.LogicalComp(ObjectHead{false, {}, 1, 0}, true, label);
@@ -423,6 +487,11 @@ void Mapper::Components() {
       const std::string id = "p" + std::to_string(++pinCount);
       const std::string logical = pin.hasLogical ? Clean(pin.logical) : std::string();
       b_.Pin(Named(pin.number, ++position), Ref::Id(id), pin.kind, pin.type, pin.hasLogical, logical, Ref::None());
+      if (!pin.values.empty()) {
+        Json pc = Json::object();
+        Put(pc, pin.values);
+        Constrain(pc);
+      }
       if (pin.hasNet) netPins_[pin.net].push_back(id);
     }
     b_.EndComponent();
@@ -448,6 +517,8 @@ void Mapper::Nets() {
     const std::string enetId = "e" + std::to_string(i + 1), cls = Clean(rule);
     b_.BeginENet(Named(netNames_[i], static_cast<uint32_t>(i + 1)), Ref::Id(enetId), Ref::Id(cls));
     Json c{{"PCLASS", rule}};
+    const auto tuned = tuning_.nets.find(netNames_[i]);
+    if (tuned != tuning_.nets.end()) Put(c, tuned->second);
     const auto values = netValues_.find(i);
     if (values != netValues_.end()) c.update(values->second);
     Constrain(c);
@@ -474,6 +545,21 @@ void Mapper::DiffPairs() {
     Json c{{"PCLASS", RuleName(nc.name)}};
     PutLength(c, "TYP_TRACE_WIDTH", nc.diffPairWidth);
     PutLength(c, "DIFF_SPACING", nc.diffPairGap);
+    // Tuning of either net (the positive one's first), then custom rules that
+    // give both nets one value.
+    for (const std::string* net : {&netNames_[i], &partner}) {
+      const auto tuned = tuning_.pairs.find(*net);
+      if (tuned == tuning_.pairs.end()) continue;
+      for (const KeyValue& v : tuned->second)
+        if (!c.contains(v.key) || net == &netNames_[i]) Put(c, KeyValues{v});
+    }
+    const auto firstValues = netValues_.find(i);
+    const auto secondValues = netValues_.find(other->second);
+    if (firstValues != netValues_.end() && secondValues != netValues_.end())
+      for (const char* key : kPairRuleKeys)
+        if (firstValues->second.contains(key) && secondValues->second.contains(key) &&
+            firstValues->second[key] == secondValues->second[key])
+          c[key] = firstValues->second[key];
     Constrain(c);
     names_.clear();
   }
@@ -525,14 +611,25 @@ void Mapper::Constrain(const Json& values) {
       b_.DescribedConstraint(it.key(), index, v.get<int64_t>());
     else if (v.is_number_float())
       b_.DescribedConstraint(it.key(), index, v.get<double>());
-    else
+    else if (v.is_array()) {
+      std::vector<double> numbers;
+      bool integers = true;
+      for (const Json& n : v) {
+        if (!n.is_number()) throw std::runtime_error(it.key() + ": a list of other than numbers");
+        numbers.push_back(n.get<double>());
+        integers = integers && n.is_number_integer();
+      }
+      b_.DescribedConstraint(it.key(), index, numbers.data(), numbers.size(), integers);
+    } else {
       b_.DescribedConstraint(it.key(), index, Clean(v.get<std::string>()));
+    }
   }
 }
 
 void Mapper::Run() {
   Notes();
   CollectNets();
+  CollectTuning();
   ChooseClasses();
   ApplyRules();
   const std::string block = Clean(board_.title.empty() ? in_.snapshot : board_.title);

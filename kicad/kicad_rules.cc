@@ -4,6 +4,7 @@
 
 #include "kicad_sexpr.h"
 #include "kicad_units.h"
+#include "kicad_values.h"
 
 namespace Halvex {
 namespace detail {
@@ -55,15 +56,6 @@ bool RuleLength(const std::string& text, int64_t& nm) {
   if (!(result > -9e15 && result < 9e15)) return false;
   nm = static_cast<int64_t>(result < 0 ? result - 0.5 : result + 0.5);
   return true;
-}
-
-std::string MillimetreText(int64_t nm) {
-  std::string sign = nm < 0 ? "-" : "";
-  const uint64_t v = nm < 0 ? static_cast<uint64_t>(-nm) : static_cast<uint64_t>(nm);
-  std::string frac = std::to_string(v % 1000000);
-  frac.insert(0, 6 - frac.size(), '0');
-  while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  return sign + std::to_string(v / 1000000) + (frac.empty() ? "" : "." + frac) + "mm";
 }
 
 class RuleReader {
@@ -193,14 +185,16 @@ void RuleReader::Constraint(const Node& c, bool byClass, CustomRule& rule, std::
       length(limits[0], key);
     limits[0].text = nullptr;
   } else if (type == "length") {
-    // Lengths go to the delay bounds, which are written with their unit.
-    for (int i : {0, 2}) {
+    // Lengths go to the delay bounds, which are written with their unit; the
+    // target beside them in the same form.
+    const char* const lengthKeys[3] = {"MIN_DELAY", "TARGET_LENGTH", "MAX_DELAY"};
+    for (int i : {0, 1, 2}) {
       if (limits[i].text == nullptr) continue;
       int64_t nm = 0;
       if (!RuleLength(*limits[i].text, nm)) {
         skipped.push_back("length " + std::string(limits[i].word) + " \"" + *limits[i].text + "\" is not a length");
       } else {
-        rule.values.push_back({RuleValue::Kind::Text, i == 0 ? "MIN_DELAY" : "MAX_DELAY", 0, MillimetreText(nm)});
+        rule.values.push_back({RuleValue::Kind::Text, lengthKeys[i], 0, MillimetreText(nm)});
       }
       limits[i].text = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "kicad_units.h"
 
+#include "kicad_values.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -99,6 +101,15 @@ bool ParseDecimal(std::string_view text, double& value) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
+}
+
+std::string MillimetreText(int64_t nm) {
+  const std::string sign = nm < 0 ? "-" : "";
+  const uint64_t v = nm < 0 ? static_cast<uint64_t>(-nm) : static_cast<uint64_t>(nm);
+  std::string frac = std::to_string(v % 1000000);
+  frac.insert(0, 6 - frac.size(), '0');
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return sign + std::to_string(v / 1000000) + (frac.empty() ? "" : "." + frac) + "mm";
 }
 
 }  // namespace kicad

@@ -4,18 +4,22 @@
 
 #include <string>
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
+#include "host/discretes.h"
+#include "vorn/vorn_ext.h"
 
 class CHalvex_Component
     : public vorn::Cloneable<
           vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Component, Halvex::IVornComp>>>>,
-          CHalvex_Component> {
+          CHalvex_Component>,
+      public iVORN_ComponentPinKinds {
  public:
   using Cloneable::Cloneable;
 
   std::string GetDisplayName() override;
   iVORN_Iterator* GetIterPins() override;
   int GetPinCount() override;
+  int GetPinCountOfKind(int kind) override;
   iVORN_Pin* FindPin(const char* name) override;
   int GetDiscreteType() override;
   int GetPartNumberType() override;
@@ -37,17 +41,5 @@ class CHalvex_Component
 };
 
 using CHalvex_Component_it = vorn::IteratorOf<CHalvex_Component>;
-
-namespace vorn {
-
-// Discrete-type codes.
-enum DiscreteType { kNoDiscretes = 0, kIc = 1, kResistor = 2, kCapacitor = 3, kInductor = 4, kConnector = 5, kDiode = 6 };
-
-// The discrete type that a "DSN_DISCRETES" text gives the reference
-// designator name: the type of the longest prefix that begins it, kIc when
-// none does (physical/discretes.h for the parsed text).
-int ClassifyByPrefixes(const std::string& discretes, const std::string& name);
-
-}  // namespace vorn
 
 #endif

@@ -1,7 +1,7 @@
 #include "physical/fromto.h"
 
-#include "access/api.h"
-#include "electrical/key_tables.h"
+#include "host/session.h"
+#include "host/key_tables.h"
 #include "physical/pin.h"
 #include "physical/pnet.h"
 #include "shared/units.h"

@@ -2,7 +2,7 @@
 #ifndef VORN_PHYSICAL_FROMTO_H
 #define VORN_PHYSICAL_FROMTO_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_FromTo : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_FromTo, Halvex::IVornFromTo>>> {
  public:

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "electrical/key_tables.h"
-#include "electrical/word_lists.h"
+#include "host/key_tables.h"
+#include "host/word_lists.h"
 #include "physical/component.h"
 #include "physical/pnet.h"
 
@@ -103,6 +103,11 @@ int CHalvex_Pin::GetSpecialPinKind() {
   int kind = -1;
   if (!ReadKind(m_handle, kind) || kind < 0 || kind > 5) return 0;
   return kSpecialKinds[kind];
+}
+
+int CHalvex_Pin::GetPinKind() {
+  int kind = -1;
+  return ReadKind(m_handle, kind) ? kind : -1;
 }
 
 int CHalvex_Pin::GetPinDirection() {

@@ -2,12 +2,14 @@
 #ifndef VORN_PHYSICAL_PIN_H
 #define VORN_PHYSICAL_PIN_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
+#include "vorn/vorn_ext.h"
 
 class CHalvex_Pin
     : public vorn::Cloneable<
           vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Pin, Halvex::IVornPin>>>>,
-          CHalvex_Pin> {
+          CHalvex_Pin>,
+      public iVORN_PinKind {
  public:
   using Cloneable::Cloneable;
 
@@ -20,6 +22,7 @@ class CHalvex_Pin
   std::string GetPinDirectionText() override;
   iVORN_Iterator* GetIterPins() override;
   int GetSpecialPinKind() override;
+  int GetPinKind() override;
   bool HasParentPin() override;
   iVORN_Pin* GetParentPin() override;
   iVORN_PNet* GetParentPNet() override;

@@ -1,10 +1,9 @@
 #include "physical/pnet.h"
 
-#include "access/api.h"
-#include "electrical/enet.h"
-#include "electrical/key_tables.h"
-#include "electrical/net_class_rule.h"
-#include "electrical/word_lists.h"
+#include "host/key_tables.h"
+#include "host/makers.h"
+#include "host/session.h"
+#include "host/word_lists.h"
 #include "physical/fromto.h"
 #include "physical/pin.h"
 
@@ -26,7 +25,9 @@ int OrderTypeCode(const std::string& word) {
 }
 
 iVORN_ENet* CHalvex_PNet::GetParentENet() {
-  return vorn::Related<CHalvex_ENet>(m_api, m_handle, &IVornPhysicalNet::GetParentElectricalNet);
+  Halvex::ContainerT<Halvex::IVornElectricalNet> parent;
+  if (!m_handle->GetParentElectricalNet(parent)) return nullptr;
+  return vorn::MakeENet(m_api, parent);
 }
 
 iVORN_Iterator* CHalvex_PNet::GetIterPins() {

@@ -2,7 +2,7 @@
 #ifndef VORN_PHYSICAL_PNET_H
 #define VORN_PHYSICAL_PNET_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_PNet
     : public vorn::Cloneable<

@@ -1,10 +1,28 @@
 """Read access to the constraint data of circuit-board designs."""
 import builtins
 import os
-from typing import Iterator, List, Optional, Tuple, Union, final
+import re
+from typing import Dict, Iterator, List, Mapping, Optional, Sequence, Tuple, TypedDict, Union, final
 
 # A constraint value by its value type (Constraint.value).
 _Value = Union[None, int, float, str, List[int], List[float]]
+# A cell of Design.table: a member's value, or a constraint's text (None where
+# the object has no such constraint).
+_Cell = Union[None, bool, int, float, str, List[str]]
+
+# One source's value that a value of effective() overrides.
+class _Overridden(TypedDict):
+    source: str
+    value: Union[_Value, bool]
+
+# One value of effective(): a fixed default's value is its getter's answer
+# (a float, metres for lengths, or a bool).
+class _Effective(TypedDict):
+    key: str
+    layer: Optional[str]
+    value: Union[_Value, bool]
+    source: str
+    overridden: List[_Overridden]
 
 class ClosedError(RuntimeError):
     """An object was used after its design was closed."""
@@ -141,6 +159,8 @@ class PNet(_Constrained):
     def supply_voltage(self) -> float: ...
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class FromTo(_Constrained):
@@ -183,6 +203,8 @@ class ENet(_Constrained):
     def constraint_class(self) -> Optional[ConstraintClass]: ...
     @property
     def net_class_rule(self) -> Optional[NetClassRule]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class PinPair(_Constrained):
@@ -225,6 +247,8 @@ class NetClassRule(_Constrained):
     def name(self) -> str: ...
     @property
     def layer_rules(self) -> Optional[LayerRuleIterator]: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class NoiseRule(_Constrained):
@@ -275,6 +299,8 @@ class Layer(_Constrained):
     def thickness(self) -> float: ...
     @property
     def trace_width(self) -> float: ...
+    def effective(self) -> List[_Effective]:
+        """Every value that applies, with its source, as vorn get --effective gives it."""
 
 @final
 class LayerRule(_Constrained):
@@ -333,6 +359,15 @@ class Design:
     def constraints(self) -> List[Tuple[str, _Value]]:
         """The design-level constraints of the selection as (key, value) pairs,
         in stored order; empty before select()."""
+    def table(
+        self,
+        kind: str,
+        columns: Optional[Sequence[str]] = None,
+        where: Optional[Mapping[str, Union[str, re.Pattern[str]]]] = None,
+    ) -> TableIterator:
+        """The objects of one kind (components, pins, nets, pairs, classes,
+        layers, rules) as dicts, one a row, read as they are asked for, as
+        vorn table gives them. ValueError for an unknown kind or column."""
 
 # The iterators: each gives the library's enumeration in the library's order.
 
@@ -395,3 +430,9 @@ class ConstVarIterator(Iterator[ConstVar]):
 class LayerIterator(Iterator[Layer]):
     def __iter__(self) -> LayerIterator: ...
     def __next__(self) -> Layer: ...
+
+@final
+class TableIterator(Iterator[Dict[str, _Cell]]):
+    """The rows of Design.table, one dict a row, keyed by column in column order."""
+    def __iter__(self) -> TableIterator: ...
+    def __next__(self) -> Dict[str, _Cell]: ...

@@ -1,5 +1,6 @@
 #include "shared/message_sink.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,8 @@ class BoxSink final : public MessageSink {
 
 StderrSink g_stderrSink;
 BoxSink g_boxSink;
-MessageSink* g_sink = nullptr;  // null: the default sink
+// Null: the default sink. Atomic: read by every thread that shows a message.
+std::atomic<MessageSink*> g_sink{nullptr};
 
 // Read at every message (there are few), so that a host may change it.
 MessageSink& DefaultSink() {
@@ -98,12 +100,14 @@ unsigned MessageBoxFlags(const MessageRequest& request) {
   return flags;
 }
 
-MessageSink& CurrentMessageSink() { return g_sink != nullptr ? *g_sink : DefaultSink(); }
+MessageSink& CurrentMessageSink() {
+  MessageSink* sink = g_sink.load();
+  return sink != nullptr ? *sink : DefaultSink();
+}
 
 MessageSink* SetMessageSink(MessageSink* sink) {
-  MessageSink* previous = &CurrentMessageSink();
-  g_sink = sink;
-  return previous;
+  MessageSink* previous = g_sink.exchange(sink);
+  return previous != nullptr ? previous : &DefaultSink();
 }
 
 MessageSink& MessageBoxSink() { return g_boxSink; }

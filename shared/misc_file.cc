@@ -285,7 +285,11 @@ bool HasExtensionInList(const char* name, const char* list, bool caseSensitive) 
   Misc_String::CopyTextBounded(work, list, kMaxPath);
   const size_t nameLength = std::strlen(name);
   const char* delimiters = ",. \t\n\"";
-  for (char* token = std::strtok(work, delimiters); token != nullptr; token = std::strtok(nullptr, delimiters)) {
+  // strtok's rule, without its state that every thread shares.
+  for (char* at = work + std::strspn(work, delimiters); *at != '\0'; at += std::strspn(at, delimiters)) {
+    char* token = at;
+    at += std::strcspn(at, delimiters);
+    if (*at != '\0') *at++ = '\0';
     char extension[kMaxPath + 1] = ".";
     Misc_String::AppendTextBounded(extension, token, kMaxPath);
     const size_t extensionLength = std::strlen(extension);
@@ -295,7 +299,7 @@ bool HasExtensionInList(const char* name, const char* list, bool caseSensitive) 
   return false;
 }
 
-bool HasExtension(const char* name, bool caseSensitive, ...) {
+bool HasExtension(const char* name, int caseSensitive, ...) {
   const char* dot = FindExtension(name);
   if (dot == nullptr || dot[1] == '\0') return false;
   va_list args;

@@ -80,8 +80,9 @@ void CopyNameTail(const char* path, char* output, size_t count);
 bool HasExtensionInList(const char* name, const char* list, bool caseSensitive);
 
 // True when the name's extension is one of the extensions that follow, up
-// to a null; a leading '.' of each is skipped.
-bool HasExtension(const char* name, bool caseSensitive, ...);
+// to a null; a leading '.' of each is skipped. caseSensitive is an int, not
+// a bool: va_start after a parameter that is promoted is undefined.
+bool HasExtension(const char* name, int caseSensitive, ...);
 
 // Cuts the path in place at its extension dot, if any.
 void RemoveExtension(char* path);

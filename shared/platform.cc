@@ -1,17 +1,23 @@
 // What every platform shares: which one the utilities use.
 #include "shared/platform.h"
 
+#include <atomic>
+
 namespace vorn {
 namespace {
-Platform* g_current = nullptr;
+// Read by every thread that calls into the library; atomic, so that a test
+// or host may put its own in place while others read.
+std::atomic<Platform*> g_current{nullptr};
 }  // namespace
 
-Platform* Platform::Current() { return g_current != nullptr ? g_current : Default(); }
+Platform* Platform::Current() {
+  Platform* current = g_current.load();
+  return current != nullptr ? current : Default();
+}
 
 Platform* Platform::SetCurrent(Platform* platform) {
-  Platform* previous = Current();
-  g_current = platform;
-  return previous;
+  Platform* previous = g_current.exchange(platform);
+  return previous != nullptr ? previous : Default();
 }
 
 }  // namespace vorn

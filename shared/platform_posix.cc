@@ -11,8 +11,20 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VORN_PLATFORM_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VORN_PLATFORM_SANITIZED 1
+#endif
+#endif
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +58,31 @@ class PosixSharedMemory final : public Platform::SharedMemory {
   size_t size_;
 };
 
+class PosixMappedFile final : public Platform::MappedFile {
+ public:
+  PosixMappedFile(void* data, size_t size) : data_(data), size_(size) {}
+  ~PosixMappedFile() override { munmap(data_, size_); }
+  const unsigned char* Data() const override { return static_cast<const unsigned char*>(data_); }
+  size_t Size() const override { return size_; }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
 // The directory part of a path ("." when it has none) and its last component.
 void SplitLast(const std::string& path, std::string& directory, std::string& last) {
   const size_t slash = path.find_last_of('/');
   directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   last = slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The temporary's name is the file's, cut to stay well inside any name limit.
+std::string TemporaryStem(const std::string& directory, const std::string& last, unsigned long pid) {
+  return directory + "." + last.substr(0, 100) + "." + std::to_string(pid) + ".";
+}
+
+std::atomic<unsigned> g_temporaries{0};
 
 class PosixPlatform final : public Platform {
  public:
@@ -80,6 +111,11 @@ class PosixPlatform final : public Platform {
     return text != nullptr ? text : "";
   }
 
+  std::string LastErrorLine() override {
+    const std::string text = LastErrorText();
+    return text.empty() ? "unknown error" : text;
+  }
+
   void SetLastErrorInvalidHandle() override { Fail(EBADF); }
 
   bool ReadEnvironment(const char* name, std::string& value) override {
@@ -87,6 +123,12 @@ class PosixPlatform final : public Platform {
     if (v == nullptr) return false;
     value = v;
     return true;
+  }
+
+  bool WriteEnvironment(const char* name, const char* value) override {
+    if (setenv(name, value, 1) == 0) return true;
+    Fail(errno);
+    return false;
   }
 
   char PathListSeparator() override { return ':'; }
@@ -127,6 +169,15 @@ class PosixPlatform final : public Platform {
     }
   }
 
+  std::string ExecutableDirectory() override {
+    const std::string exe = ExecutablePath();
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+  }
+
+  bool StandardErrorIsTerminal() override { return isatty(STDERR_FILENO) != 0; }
+  bool StandardOutputIsTerminal() override { return isatty(STDOUT_FILENO) != 0; }
+
   void* OpenLibrary(const char* file) override {
     const std::string native = NativePath(file);
     void* library = nullptr;
@@ -156,6 +207,30 @@ class PosixPlatform final : public Platform {
       t_loaderError = why != nullptr ? why : "no such entry";
     }
     return entry;
+  }
+
+  void* OpenLibraryFile(const char* file) override {
+    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      t_errno = 0;
+      t_loaderError = why != nullptr ? why : "cannot load library";
+    }
+    return library;
+  }
+
+  void CloseLibrary(void* library) override {
+    if (library != nullptr) dlclose(library);
+  }
+
+  std::string ModuleFileOf(const void* address) override {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+      t_errno = 0;
+      t_loaderError = "no module holds the address";
+      return {};
+    }
+    return info.dli_fname;
   }
 
   std::string NativePath(const char* path) override {
@@ -247,6 +322,120 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
+  bool ExamineWriteTarget(const std::string& path, WriteTarget& target) override {
+    target = WriteTarget{};
+    target.path = path;
+    std::string current = path;
+    // As many links as the kernel itself follows before ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st {};
+      if (lstat(current.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+          Fail(errno);
+          return false;
+        }
+        // Nothing there (a dangling link names where the file goes).
+        target.path = current;
+        target.replace = true;
+        return true;
+      }
+      if (S_ISLNK(st.st_mode)) {
+        std::string directory, last;
+        SplitLast(current, directory, last);
+        char resolved[PATH_MAX];
+        if (realpath(directory.c_str(), resolved) == nullptr) {
+          Fail(errno);
+          return false;
+        }
+        if (std::strncmp(resolved, "/proc/", 6) == 0) return true;  // in place, by the given name
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(current.c_str(), &link[0], link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+          Fail(n < 0 ? errno : ENAMETOOLONG);
+          return false;
+        }
+        link.resize(static_cast<size_t>(n));
+        current = link[0] == '/' ? link : directory + "/" + link;
+        continue;
+      }
+      if (!S_ISREG(st.st_mode)) return true;  // a device, pipe, socket or directory: in place
+      // Renaming over a file needs only its directory: a file the user may not
+      // write is refused here, as opening it would be.
+      if (access(current.c_str(), W_OK) != 0) {
+        Fail(errno);
+        return false;
+      }
+      target.path = current;
+      target.replace = true;
+      target.exists = true;
+      target.permissions = static_cast<uint32_t>(st.st_mode & 0777);
+      return true;
+    }
+    Fail(ELOOP);
+    return false;
+  }
+
+  intptr_t CreateFileBeside(const std::string& path, uint32_t permissions, std::string& created) override {
+    std::string directory, last;
+    SplitLast(path, directory, last);
+    const std::string stem = TemporaryStem(directory + "/", last, static_cast<unsigned long>(getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = stem + std::to_string(++g_temporaries) + ".tmp";
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        Fail(errno);
+        return -1;
+      }
+      if (permissions != 0 && fchmod(fd, static_cast<mode_t>(permissions & 0777)) != 0) {
+        Fail(errno);
+        close(fd);
+        unlink(name.c_str());
+        return -1;
+      }
+      created = name;
+      return fd;
+    }
+    Fail(EEXIST);
+    return -1;
+  }
+
+  // A FIFO without a reader holds the open until one comes, as a shell's
+  // redirection does.
+  intptr_t OpenForWriting(const std::string& path) override {
+    int fd;
+    do {
+      fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) Fail(errno);
+    return fd;
+  }
+
+  bool SyncFile(intptr_t file) override {
+    if (fsync(static_cast<int>(file)) == 0) return true;
+    Fail(errno);
+    return false;
+  }
+
+  // After EINTR the descriptor is gone on Linux: closing it again could close another.
+  bool CloseFile(intptr_t file) override {
+    if (close(static_cast<int>(file)) == 0 || errno == EINTR) return true;
+    Fail(errno);
+    return false;
+  }
+
+  bool RenameOver(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    Fail(errno);
+    return false;
+  }
+
+  bool RemoveFile(const std::string& path) override {
+    if (unlink(path.c_str()) == 0) return true;
+    Fail(errno);
+    return false;
+  }
+
   // ELF files carry no version resource.
   bool ReadVersionInfo(const char*, VersionInfo&) override {
     Fail(ENOTSUP);
@@ -320,6 +509,45 @@ class PosixPlatform final : public Platform {
       return false;
     }
     return true;
+  }
+
+  std::unique_ptr<MappedFile> MapFile(const std::string& path, std::string& error) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = path + ": cannot be opened: " + std::strerror(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    std::unique_ptr<MappedFile> out;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error = path + ": not a regular file";
+    } else if (st.st_size <= 0) {
+      error = path + ": empty";
+    } else {
+      const auto size = static_cast<size_t>(st.st_size);
+      void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data == MAP_FAILED)
+        error = path + ": cannot be mapped: " + std::strerror(errno);
+      else
+        out = std::make_unique<PosixMappedFile>(data, size);
+    }
+    ::close(fd);  // the mapping keeps the file
+    return out;
+  }
+
+  // Only when the C library's own allocator holds the heap: a host (or a
+  // sanitizer) that brings its own leaves the library's arena unused, and
+  // trimming that is no business of ours.
+  void ReturnFreedMemory() override {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && !defined(VORN_PLATFORM_SANITIZED)
+    if (mallinfo2().arena != 0) malloc_trim(0);
+#endif
+  }
+
+  long ProcessId() override { return static_cast<long>(::getpid()); }
+
+  bool ProcessGone(long pid) override {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
   }
 
   // No message boxes and no windows here: the sink writes to stderr.

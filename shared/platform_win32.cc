@@ -5,12 +5,18 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "shared/platform.h"
 
@@ -35,6 +41,20 @@ class Win32SharedMemory final : public Platform::SharedMemory {
   void* view_;
 };
 
+class Win32MappedFile final : public Platform::MappedFile {
+ public:
+  Win32MappedFile(const void* data, size_t size) : data_(data), size_(size) {}
+  ~Win32MappedFile() override { UnmapViewOfFile(data_); }
+  const unsigned char* Data() const override { return static_cast<const unsigned char*>(data_); }
+  size_t Size() const override { return size_; }
+
+ private:
+  const void* data_;
+  size_t size_;
+};
+
+std::string ErrorNumber() { return "error " + std::to_string(GetLastError()); }
+
 // One argument as the C runtime's command-line parser gives it back: quoted
 // when it holds blanks or is empty, backslashes doubled before a quote.
 void AppendArgument(std::string& line, const std::string& argument) {
@@ -57,6 +77,15 @@ void AppendArgument(std::string& line, const std::string& argument) {
   line.append(backslashes * 2, '\\');
   line += '"';
 }
+
+// The temporary's name is the file's, cut to stay well inside any name limit.
+std::string TemporaryStem(const std::string& directory, const std::string& last, unsigned long pid) {
+  return directory + "." + last.substr(0, 100) + "." + std::to_string(pid) + ".";
+}
+
+std::atomic<unsigned> g_temporaries{0};
+
+HANDLE AsHandle(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
 // 100-nanosecond steps from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kUnixEpochIn1601Ticks = 116444736000000000ULL;
@@ -95,6 +124,12 @@ class Win32Platform final : public Platform {
     return result;
   }
 
+  std::string LastErrorLine() override {
+    std::string text = LastErrorText();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? "Windows error " + std::to_string(t_error) : text;
+  }
+
   void SetLastErrorInvalidHandle() override { Fail(ERROR_INVALID_HANDLE); }
 
   bool ReadEnvironment(const char* name, std::string& value) override {
@@ -117,6 +152,14 @@ class Win32Platform final : public Platform {
       }
       buf.resize(n);  // n counts the terminator when the buffer is too small
     }
+  }
+
+  // Through the C runtime, which also sets the process's variable: getenv
+  // reads only the runtime's copy.
+  bool WriteEnvironment(const char* name, const char* value) override {
+    if (_putenv((std::string(name) + "=" + value).c_str()) == 0) return true;
+    Fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
+    return false;
   }
 
   char PathListSeparator() override { return ';'; }
@@ -145,6 +188,15 @@ class Win32Platform final : public Platform {
 
   std::string ExecutablePath() override { return ModuleFileName(nullptr, true); }
 
+  std::string ExecutableDirectory() override {
+    const std::string exe = ExecutablePath();
+    const size_t slash = exe.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+  }
+
+  bool StandardErrorIsTerminal() override { return _isatty(_fileno(stderr)) != 0; }
+  bool StandardOutputIsTerminal() override { return _isatty(_fileno(stdout)) != 0; }
+
   // LoadLibraryA looks beside the executable first for a bare name.
   void* OpenLibrary(const char* file) override {
     HMODULE library = LoadLibraryA(NativePath(file).c_str());
@@ -162,6 +214,26 @@ class Win32Platform final : public Platform {
       return nullptr;
     }
     return reinterpret_cast<void*>(entry);
+  }
+
+  void* OpenLibraryFile(const char* file) override {
+    HMODULE library = LoadLibraryA(file);
+    if (library == nullptr) FailWithLastError();
+    return reinterpret_cast<void*>(library);
+  }
+
+  void CloseLibrary(void* library) override {
+    if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+  }
+
+  std::string ModuleFileOf(const void* address) override {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(address), &module)) {
+      FailWithLastError();
+      return {};
+    }
+    return ModuleFileName(module, true);
   }
 
   std::string NativePath(const char* path) override {
@@ -245,6 +317,94 @@ class Win32Platform final : public Platform {
       size -= written;
     }
     return true;
+  }
+
+  // A handle that may only ask tells a disk file from a device or pipe; its
+  // final path is the file a symbolic link names. A path that cannot be
+  // asked about is written in place, where opening it tells what is wrong.
+  bool ExamineWriteTarget(const std::string& path, WriteTarget& target) override {
+    target = WriteTarget{};
+    target.path = path;
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      target.replace = GetLastError() == ERROR_FILE_NOT_FOUND;
+      return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    bool ok = true;
+    if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      Fail(ERROR_ACCESS_DENIED);
+      ok = false;
+    } else if (disk) {
+      std::string final(MAX_PATH + 1, '\0');
+      DWORD n = GetFinalPathNameByHandleA(file, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      if (n >= final.size()) {
+        final.resize(n + 1);
+        n = GetFinalPathNameByHandleA(file, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      }
+      if (n > 0 && n < final.size()) target.path.assign(final.data(), n);
+      target.replace = true;
+      target.exists = true;
+    }
+    CloseHandle(file);
+    return ok;
+  }
+
+  intptr_t CreateFileBeside(const std::string& path, uint32_t, std::string& created) override {
+    const size_t cut = path.find_last_of("\\/:");
+    const std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string stem =
+        TemporaryStem(directory, cut == std::string::npos ? path : path.substr(cut + 1), GetCurrentProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = stem + std::to_string(++g_temporaries) + ".tmp";
+      HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) continue;
+        FailWithLastError();
+        return -1;
+      }
+      created = name;
+      return reinterpret_cast<intptr_t>(file);
+    }
+    Fail(ERROR_FILE_EXISTS);
+    return -1;
+  }
+
+  intptr_t OpenForWriting(const std::string& path) override {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      FailWithLastError();
+      return -1;
+    }
+    return reinterpret_cast<intptr_t>(file);
+  }
+
+  bool SyncFile(intptr_t file) override {
+    if (FlushFileBuffers(AsHandle(file))) return true;
+    FailWithLastError();
+    return false;
+  }
+
+  bool CloseFile(intptr_t file) override {
+    if (CloseHandle(AsHandle(file))) return true;
+    FailWithLastError();
+    return false;
+  }
+
+  bool RenameOver(const std::string& from, const std::string& to) override {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    FailWithLastError();
+    return false;
+  }
+
+  bool RemoveFile(const std::string& path) override {
+    if (DeleteFileA(path.c_str())) return true;
+    FailWithLastError();
+    return false;
   }
 
   // The block lives in movable global memory, locked while it is read.
@@ -379,6 +539,49 @@ class Win32Platform final : public Platform {
       }
       buf.resize(buf.size() * 2);
     }
+  }
+
+  std::unique_ptr<MappedFile> MapFile(const std::string& path, std::string& error) override {
+    // Others may read, replace or delete the file meanwhile: a new image is
+    // renamed over it while this one is mapped.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = path + ": cannot be opened: " + ErrorNumber();
+      return nullptr;
+    }
+    std::unique_ptr<MappedFile> out;
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      error = path + ": not a regular file";
+    } else if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) {
+      error = path + ": empty";
+    } else if (static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+      error = path + ": too large to map";
+    } else {
+      HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      const void* data = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+      if (data == nullptr)
+        error = path + ": cannot be mapped: " + ErrorNumber();
+      else
+        out = std::make_unique<Win32MappedFile>(data, static_cast<size_t>(size.QuadPart));
+      if (mapping != nullptr) CloseHandle(mapping);  // the view keeps the mapping
+    }
+    CloseHandle(file);
+    return out;
+  }
+
+  void ReturnFreedMemory() override { HeapCompact(GetProcessHeap(), 0); }
+
+  long ProcessId() override { return static_cast<long>(GetCurrentProcessId()); }
+
+  bool ProcessGone(long pid) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return gone;
   }
 };
 

@@ -1,6 +1,6 @@
 #include "stackup/layer.h"
 
-#include "electrical/key_tables.h"
+#include "host/key_tables.h"
 #include "shared/units.h"
 #include "stackup/layer_words.h"
 

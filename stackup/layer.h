@@ -2,7 +2,7 @@
 #ifndef VORN_STACKUP_LAYER_H
 #define VORN_STACKUP_LAYER_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_Layer : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_Layer, Halvex::IVornLayer>>> {
  public:

@@ -1,6 +1,6 @@
 #include "stackup/layer_rule.h"
 
-#include "electrical/key_tables.h"
+#include "host/key_tables.h"
 #include "shared/units.h"
 #include "stackup/layer.h"
 

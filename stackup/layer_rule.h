@@ -2,7 +2,7 @@
 #ifndef VORN_STACKUP_LAYER_RULE_H
 #define VORN_STACKUP_LAYER_RULE_H
 
-#include "electrical/constraint.h"
+#include "host/constraint.h"
 
 class CHalvex_LayerRule
     : public vorn::WithConstraints<vorn::Wrapper<iVORN_LayerRule, Halvex::IVornLayerRule>> {

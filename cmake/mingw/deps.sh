@@ -5,7 +5,7 @@
 #   SQLite      the sqlite3 source package (apt-get source): its amalgamation is
 #               made with the host's tools, then cross-compiled to a static
 #               library
-#   nlohmann-json, CLI11  header-only: the installed Debian packages'
+#   nlohmann-json, CLI11, toml++  header-only: the installed Debian packages'
 #               headers and CMake package files, copied as they are
 # Source packages need deb-src entries: one matching each deb entry of
 # /etc/apt/sources.list(.d) is added when none is there.
@@ -117,5 +117,9 @@ copy_headers() {  # copy_headers PACKAGE INCLUDE_SUBDIR CMAKE_DIR
 }
 copy_headers nlohmann-json3-dev nlohmann nlohmann_json
 copy_headers libcli11-dev CLI CLI11
+# toml++ is used header-only there (TOML_HEADER_ONLY): its headers alone.
+[ -d /usr/include/toml++ ] || "${SUDO[@]}" apt-get install -y -qq libtomlplusplus-dev
+rm -rf "${PREFIX:?}/include/toml++"
+cp -r /usr/include/toml++ "$PREFIX/include/"
 
 log "ready in $PREFIX"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "build_state.h"
 #include "constraint_value.h"
@@ -94,6 +95,36 @@ void DesignBuilder::DescribedConstraint(std::string_view key, uint32_t index, st
       v.rendering = text;
     } else {
       Refuse(key, code, "string");
+    }
+    Constraint(key, index, 0, v);
+  });
+}
+
+void DesignBuilder::DescribedConstraint(std::string_view key, uint32_t index, const double* numbers, size_t count,
+                                        bool integers) {
+  detail::Guarded(*s_, [&] {
+    int code = detail::VocabularyCode(key);
+    if (code == 0) code = integers ? 4 : 5;
+    ConstraintValue v;
+    v.code = static_cast<uint8_t>(code);
+    std::vector<int32_t> ints;
+    for (size_t i = 0; i < count; ++i)
+      if (!std::isfinite(numbers[i])) throw BuildError("", std::string(key) + ": number out of range");
+    if (code == 4) {
+      for (size_t i = 0; i < count; ++i) {
+        const double d = numbers[i];
+        if (d != std::floor(d)) Refuse(key, code, "number");
+        if (d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
+          throw BuildError("", std::string(key) + ": number out of range for a 32-bit integer");
+        ints.push_back(static_cast<int32_t>(d));
+      }
+      v.ints = ints.data();
+      v.intCount = ints.size();
+    } else if (code == 5) {
+      v.doubles = numbers;
+      v.doubleCount = count;
+    } else {
+      Refuse(key, code, "array");
     }
     Constraint(key, index, 0, v);
   });

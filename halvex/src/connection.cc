@@ -7,7 +7,7 @@
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
-#include "os.h"
+#include "shared/platform.h"
 
 namespace Halvex {
 
@@ -52,7 +52,7 @@ bool Obtain(const std::string& path, std::unique_ptr<Flat>& flat, std::string& e
   }
   DesignModel model;
   const bool built = detail::LoadResolved(file, database, model, error);
-  detail::ReturnFreedMemory();  // what the load held on the way is gone
+  vorn::Platform::Current()->ReturnFreedMemory();  // what the load held on the way is gone
   if (!built) return false;
   flat = model.Release();
   return true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ops.h"
+#include "shared/platform.h"
 
 namespace Halvex {
 namespace detail {
@@ -126,12 +127,7 @@ struct Span {
 };
 
 // A read-only mapping of a file, released with the model.
-class Mapped {
- public:
-  virtual ~Mapped() = default;
-  virtual const unsigned char* Data() const = 0;
-  virtual size_t Size() const = 0;
-};
+using Mapped = vorn::Platform::MappedFile;
 
 // The model. Not copyable: handles point at it.
 struct Flat {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "loader.h"
-#include "os.h"
+#include "shared/platform.h"
 #include "untrusted_db.h"
 
 namespace Halvex {
@@ -158,7 +158,7 @@ bool WriteImage(const Flat& model, const Stamp& stamp, const std::string& path, 
   static std::atomic<unsigned> counter{0};
   const fs::path target(path);
   const std::string temp = (target.parent_path() / ("." + target.filename().string() + "." +
-                                                    std::to_string(CurrentProcessId()) + "." + std::to_string(++counter) + ".tmp"))
+                                                    std::to_string(vorn::Platform::Current()->ProcessId()) + "." + std::to_string(++counter) + ".tmp"))
                                .string();
   bool ok = false;
   {
@@ -271,7 +271,7 @@ bool MapImage(const std::string& path, const Stamp& stamp, Flat& flat, std::stri
     reason = stamp.refusal + ": read from the database";
     return false;
   }
-  std::unique_ptr<Mapped> map = MapFile(path, reason);
+  std::unique_ptr<Mapped> map = vorn::Platform::Current()->MapFile(path, reason);
   if (!map) return false;
   if (!AttachImage(map->Data(), map->Size(), stamp, flat, reason)) return false;
   flat.mapped = std::move(map);

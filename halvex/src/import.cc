@@ -17,7 +17,7 @@
 #include "import_write.h"
 #include "loader.h"
 #include "halvex/builder.h"
-#include "os.h"
+#include "shared/platform.h"
 
 namespace Halvex {
 namespace fs = std::filesystem;
@@ -46,7 +46,7 @@ void RemoveStaleTemporaries(const std::string& dir) {
     if (tmp == std::string::npos || tmp < 2 || tail.find_first_not_of("0123456789", 1) != tmp) continue;
     const std::string suffix = tail.substr(tmp + 4);
     if (!suffix.empty() && suffix != "-journal" && suffix != "-wal" && suffix != "-shm") continue;
-    if (!ProcessGone(pid)) continue;
+    if (!vorn::Platform::Current()->ProcessGone(pid)) continue;
     std::error_code ignored;
     if (!fs::is_directory(it->symlink_status(ignored))) fs::remove(it->path(), ignored);
   }
@@ -62,6 +62,7 @@ ImportSummary SummaryOf(const Flat& model) {
   s.classes = model.classes.n;
   s.layers = model.layers.n;
   s.pairs = model.diffPairs.n;
+  for (uint32_t i = 0; i < model.pins.n; ++i) ++s.pinKinds[model.pins.p[i].kind];
   return s;
 }
 
@@ -93,7 +94,7 @@ bool WriteModelAtomically(const Flat& model, const std::string& outputDir, bool 
     return false;
   }
   static std::atomic<unsigned> counter{0};
-  const std::string temp = dir + "/.design.db." + std::to_string(CurrentProcessId()) + "." + std::to_string(++counter) + ".tmp";
+  const std::string temp = dir + "/.design.db." + std::to_string(vorn::Platform::Current()->ProcessId()) + "." + std::to_string(++counter) + ".tmp";
   fs::remove(temp, ec);
   // The image goes in place before the database: until the database is
   // renamed, a new image stands beside the old database, whose id it does
@@ -172,7 +173,7 @@ bool ImportFile(const std::string& descriptionPath, const std::string& outputDir
     // Read as it is parsed: the description is not held whole beside the model.
     DesignModel model;
     if (!detail::LoadDescriptionFile(path, path, model, error)) return false;
-    detail::ReturnFreedMemory();
+    vorn::Platform::Current()->ReturnFreedMemory();
     return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, image, summary);
   } catch (const std::exception& e) {
     error = descriptionPath + ": " + e.what();

@@ -148,17 +148,22 @@ class VORN_INTERFACE iVORN_Component {
   virtual void Release() = 0;
   // The reference designator as stored; empty when the database gives none.
   virtual std::string GetName() = 0;
-  // The name, else the first logical component's label, else "$" and the index.
+  // The name (a name "?" counts as none), else the first logical component's
+  // label, else "$" and the index ("$3").
   virtual std::string GetDisplayName() = 0;
   // Iterator over the component pins (kind 0), or null.
   virtual iVORN_Iterator* GetIterPins() = 0;
-  // Number of component pins; 0 when they cannot be listed.
+  // Number of component pins before the first one that is not valid (all of
+  // them in a sound design); 0 when they cannot be listed.
   virtual int GetPinCount() = 0;
-  // The first component pin of exactly that name (the element face of an
-  // iterator; its Release frees the iterator), or null.
+  // The first component pin of exactly that name among those GetPinCount
+  // counts (the element face of an iterator; its Release frees the
+  // iterator), or null; null for a null name.
   virtual iVORN_Pin* FindPin(const char* name) = 0;
-  // Discrete type 0..6 by the design's "DSN_DISCRETES" prefixes; 0 when the
-  // design has none.
+  // Discrete type 0..6: 0 when the design has no "DSN_DISCRETES", else the
+  // type of the longest of its prefixes that begins the name, 1 (IC) when
+  // none does. A component without a name (or named "?") gets
+  // GetPartNumberType() instead, with or without DSN_DISCRETES.
   virtual int GetDiscreteType() = 0;
   // Discrete type 1..4 by the "Part Number" attribute; 1 by default.
   virtual int GetPartNumberType() = 0;
@@ -208,7 +213,8 @@ class VORN_INTERFACE iVORN_Pin {
   virtual void Release() = 0;
   // The pin's name as stored; empty when the database gives none.
   virtual std::string GetName() = 0;
-  // The name, else (component pins) the logical pin's name or "$" and the index.
+  // The name (a name "?" counts as none); else, for a component pin, its
+  // logical pin's name or "$" and the index; else empty.
   virtual std::string GetDisplayName() = 0;
   // True for pin kind 0.
   virtual bool IsComponentPin() = 0;

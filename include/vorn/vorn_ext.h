@@ -75,6 +75,26 @@ class VORN_INTERFACE iVORN_NetClassRuleList {
   virtual std::string GetNetClassRulePath(int position) = 0;
 };
 
+// A pin's kind as the database stores it. Every iVORN_Pin has this face.
+class VORN_INTERFACE iVORN_PinKind {
+  VORN_EXT_BASICS(iVORN_PinKind)
+  // 0 component pin; 1 test point, 2 via, 3 mounting hole, 4 virtual pin,
+  // 5 connector contact, 6 net tie, 7 to 10 reserved (any other number the
+  // database holds is given as it is); -1 when the kind cannot be read.
+  virtual int GetPinKind() = 0;
+};
+
+// A component's pins of every kind, counted by kind: GetIterPins and
+// GetPinCount see kind 0 only, so mounting holes and the component's other
+// special pins are found here. Every iVORN_Component has this face.
+class VORN_INTERFACE iVORN_ComponentPinKinds {
+  VORN_EXT_BASICS(iVORN_ComponentPinKinds)
+  // The number of the component's pins of that kind (0 is GetPinCount; 1 to
+  // 10 as iVORN_PinKind names them); 0 for any other kind, or when the pins
+  // cannot be listed.
+  virtual int GetPinCountOfKind(int kind) = 0;
+};
+
 // Why an open failed. The API object has this face.
 class VORN_INTERFACE iVORN_OpenStatus {
   VORN_EXT_BASICS(iVORN_OpenStatus)

@@ -12,6 +12,9 @@ void SetErrorTypes(PyObject* closed, PyObject* busy, PyObject* notFound);
 PyObject* NotFoundErrorType();
 void BindObjects(py::module_& m);
 void BindDesign(py::module_& m);
+void BindTable(py::module_& m);
+// Design.table(kind, columns, where): a TableIterator.
+py::object DesignTable(const std::shared_ptr<Session>& s, py::handle kind, py::object columns, py::object where);
 
 }  // namespace vorn_py
 

@@ -216,6 +216,17 @@ void BindDesign(py::module_& m) {
           "constraints() -> list[tuple[str, value]]\n\nEvery design-level constraint of the selection as (key, "
           "value) pairs in stored order; empty before select().")
       .def(
+          "table",
+          [](Design& d, py::handle kind, py::object columns, py::object where) {
+            return DesignTable(d.s, kind, std::move(columns), std::move(where));
+          },
+          py::arg("kind"), py::arg("columns") = py::none(), py::arg("where") = py::none(),
+          "table(kind, columns=None, where=None) -> TableIterator\n\nThe objects of one kind (components, pins, "
+          "nets, pairs, classes, layers, rules) as dicts, one a row, read as they are asked for, as vorn table "
+          "gives them. columns: members and constraint keys (None: the kind's defaults). where: column -> str (the "
+          "cell's text exactly) or re.Pattern (searched in it); all must hold. ValueError for an unknown kind or "
+          "column.")
+      .def(
           "__repr__",
           [](const Design& d) {
             return py::str("<vorn.Design {!r}{}>").format(Str(d.s->path), d.s->closed() ? " closed" : "");

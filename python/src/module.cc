@@ -22,5 +22,6 @@ PYBIND11_MODULE(vorn, m) {
   if (PyModule_AddObject(m.ptr(), "NotFoundError", notFound) != 0) throw py::error_already_set();
   SetErrorTypes(closed.ptr(), busy.ptr(), notFound);
   BindObjects(m);
+  BindTable(m);
   BindDesign(m);
 }

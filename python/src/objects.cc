@@ -2,6 +2,7 @@
 // properties giving new objects, its enumerations as iterators, and its
 // constraint lookup.
 #include "builder.h"
+#include "effective.h"
 
 namespace vorn_py {
 
@@ -117,6 +118,7 @@ void BindObjects(py::module_& m) {
   TypeBuilder<iVORN_PNet> pnet("PNet", "A physical net.");
   pnet.Repr(+[](iVORN_PNet* p) { return p->GetName(); });
   pnet.WithConstraint();
+  pnet.Method("effective", &PNetEffective, METH_NOARGS, kEffectiveDoc);
   pnet.Get(
       "name", +[](iVORN_PNet* p) { return p->GetName(); }, "The net's name.");
   pnet.Link(
@@ -163,6 +165,7 @@ void BindObjects(py::module_& m) {
   TypeBuilder<iVORN_ENet> enet("ENet", "An electrical net.");
   enet.Repr(+[](iVORN_ENet* p) { return p->GetName(); });
   enet.WithConstraint();
+  enet.Method("effective", &ENetEffective, METH_NOARGS, kEffectiveDoc);
   enet.Get(
       "name", +[](iVORN_ENet* p) { return p->GetName(); }, "The net's name.");
   enet.Enumerate<iVORN_PNet>(
@@ -228,6 +231,7 @@ void BindObjects(py::module_& m) {
   TypeBuilder<iVORN_NetClassRule> rule("NetClassRule", "A rule of the master scheme's net-class rule tree.");
   rule.Repr(+[](iVORN_NetClassRule* p) { return p->GetName(); });
   rule.WithConstraint();
+  rule.Method("effective", &NetClassRuleEffective, METH_NOARGS, kEffectiveDoc);
   rule.Get(
       "name", +[](iVORN_NetClassRule* p) { return p->GetName(); }, "The path the rule was found by.");
   rule.Enumerate<iVORN_LayerRule>(
@@ -259,6 +263,7 @@ void BindObjects(py::module_& m) {
   TypeBuilder<iVORN_Layer> layer("Layer", "A layer of the stackup.");
   layer.Repr(+[](iVORN_Layer* p) { return p->GetName(); });
   layer.WithConstraint();
+  layer.Method("effective", &LayerEffective, METH_NOARGS, kEffectiveDoc);
   layer.Get(
       "name", +[](iVORN_Layer* p) { return p->GetName(); }, "The layer's name.");
   layer.Get(

@@ -1,9 +1,8 @@
 #include "session.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <fstream>
+
+#include "shared/platform.h"
 
 namespace vorn_py {
 
@@ -63,10 +62,11 @@ iGetVORNDataAPI* Session::Api() const {
 
 namespace {
 
+vorn::Platform& Os() { return *vorn::Platform::Current(); }
+
 std::string ModuleDir() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ModuleDir), &info) == 0 || info.dli_fname == nullptr) return {};
-  std::string file = info.dli_fname;
+  const std::string file = Os().ModuleFileOf(reinterpret_cast<const void*>(&ModuleDir));
+  if (file.empty()) return {};
   const auto slash = file.rfind('/');
   return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
@@ -81,22 +81,20 @@ struct Loaded {
 Loaded Load() {
   static const char* kName = "libvorn_halvex.so";
   std::string path;
-  const char* env = std::getenv("VORN_LIBRARY");
-  if (env != nullptr && *env != '\0') {
-    path = env;
+  std::string named;
+  if (Os().ReadEnvironment("VORN_LIBRARY", named) && !named.empty()) {
+    path = named;
   } else {
     const std::string dir = ModuleDir();
     for (const std::string& candidate : {dir + "/" + kName, dir + "/" VORN_PYTHON_LIBDIR "/" + kName})
       if (path.empty() && IsFile(candidate)) path = candidate;
     if (path.empty()) path = kName;  // the loader's search path
   }
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    const char* why = dlerror();
-    throw py::import_error("cannot load the vorn library " + path + ": " + (why != nullptr ? why : "unknown error") +
+  void* lib = Os().OpenLibraryFile(path.c_str());
+  if (lib == nullptr)
+    throw py::import_error("cannot load the vorn library " + path + ": " + Os().LastErrorLine() +
                            " (set VORN_LIBRARY to its path)");
-  }
-  auto entry = reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(dlsym(lib, "GetVORNDataAPI_via_Halvex"));
+  auto entry = reinterpret_cast<GetVORNDataAPI_via_Halvex_t>(Os().FindEntry(lib, "GetVORNDataAPI_via_Halvex"));
   if (entry == nullptr) throw py::import_error(path + " has no GetVORNDataAPI_via_Halvex");
   return {path, entry};
 }

@@ -24,8 +24,8 @@ def run(code, path):
     return done.stdout
 
 
-def test_there_are_three():
-    assert len(examples()) == 3
+def test_there_are_four():
+    assert len(examples()) == 4
 
 
 @pytest.mark.parametrize("path, expected", [
@@ -57,3 +57,7 @@ def test_component_csv(path, expected):
 def test_component_csv_on_the_example():
     rows = list(csv.reader(io.StringIO(run(examples()[2], EXAMPLE))))
     assert len(rows) == 16 and ["R1", "resistor", "4700"] in rows and ["D1", "diode", "0"] in rows
+
+
+def test_table_of_a_class():
+    assert run(examples()[3], EXAMPLE) == "DQ0 40\nDQ1 -\nA0 -\n"

@@ -109,7 +109,9 @@ TEST(ProjectFileFrom, AnyWorkingDirectory) {
     host::Api api = host::NewApi();
     const bool opens = c.value != ".";
     EXPECT_EQ(api->OpenDesign(c.project.c_str()), opens) << "in " << c.cwd << ": " << c.project << " with " << c.value;
-    if (opens) EXPECT_TRUE(api->SetActiveConfig("S1", "C1")) << c.project;
+    if (opens) {
+      EXPECT_TRUE(api->SetActiveConfig("S1", "C1")) << c.project;
+    }
     fs::current_path(saved);
   }
 }

@@ -75,6 +75,17 @@ class KicadFixtures : public ::testing::Test {
     return Json::parse(out, nullptr, false);
   }
 
+  // `vorn dump DIR`'s text; empty when the command fails.
+  static std::string Dump(const std::string& fixture) {
+    const std::string command = Quote(VORN_TOOL_PATH) + " dump " + Quote(Of(fixture).dir) + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return std::string();
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    return out;
+  }
+
   static host::Api Open(const std::string& fixture) {
     host::Api api = host::NewApi();
     if (!api || !api->OpenDesign(Of(fixture).dir.c_str()) || !api->SetActiveConfig(fixture.c_str(), "Default"))
@@ -238,6 +249,53 @@ TEST_F(KicadFixtures, ImportWithTheirCountsAndPinNets) {
   ASSERT_TRUE(j1.is_object());
   EXPECT_EQ(j1.value("model", ""), "Connector_USB:USB_C");  // value and reference from properties
   EXPECT_EQ(Get("kicad8", {"component", "J1", "VALUE"})["VALUE"].value("text", ""), "USB_C_Receptacle");
+}
+
+TEST_F(KicadFixtures, FootprintZoneAndTuningExtrasAreStoredAndDumped) {
+  struct Case {
+    const char* fixture;
+    const char* kind;
+    const char* name;
+    const char* key;
+    double value;      // for a number
+    const char* text;  // for a text; null for a number
+  };
+  const Case cases[] = {
+      {"kicad8", "component", "Y1", "DNP", 1, nullptr},
+      {"kicad8", "component", "J1", "EXCLUDE_FROM_POS_FILES", 1, nullptr},
+      {"kicad8", "component", "J1", "DATASHEET", 0, "https://example.com/usb4105.pdf"},
+      {"kicad8", "component", "J1", "FIELD:Supplier", 0, "GCT"},
+      {"kicad8", "component", "J1", "SHEET_FILE", 0, "kicad8.kicad_sch"},
+      {"kicad8", "component", "Y1", "PAD_TO_PAD", 250000, nullptr},
+      {"kicad8", "pin", "Y1.3", "PAD_TO_PAD", 350000, nullptr},  // the pad's own
+      {"kicad8", "pin", "Y1.1", "PAD_TO_PAD", 250000, nullptr},  // the footprint's
+      // The tuning pattern's target beside the custom rule's bounds, which win.
+      {"kicad8", "net", "/CLK", "TARGET_LENGTH", 0, "30mm"},
+      {"kicad8", "net", "/CLK", "MIN_DELAY", 0, "10mm"},
+      {"kicad8", "pair", "/USB_", "DP_TOL", 25000, nullptr},
+      {"kicad9", "component", "U1", "NET_TIES", 0, "GND,/SLOW"},
+      {"kicad9", "component", "U1", "EXCLUDE_FROM_BOM", 1, nullptr},
+      {"kicad9", "component", "U1", "DESCRIPTION", 0, "1A LDO regulator"},
+      {"kicad9", "pin", "U1.5", "SOLDER_PASTE_RATIO", -0.05, nullptr},
+      {"kicad9", "pin", "U1.1", "SOLDER_MASK_MARGIN", 0, nullptr},  // KiCad 9: 0 is a value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.kind + " " + c.name + " " + c.key);
+    const Json got = Get(c.fixture, {c.kind, c.name, c.key});
+    ASSERT_TRUE(got.is_object() && got.contains(c.key)) << got.dump();
+    if (c.text != nullptr) EXPECT_EQ(got[c.key].value("text", ""), c.text);
+    else EXPECT_DOUBLE_EQ(got[c.key].value("double", -1e9), c.value);
+  }
+  const std::string dump = Dump("kicad8");
+  for (const char* line : {"PLANE_NETS = GND", "PNET_CLEARANCES = 4e+05", "ZONE_MIN_WIDTHS = 2e+05", "DNP = 1",
+                           "SCHEMATIC_PATH = /5e1c0000-0000-4000-8000-000000000010", "MAX_SKEW = 25000"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(dump.find(line), std::string::npos);
+  }
+  bool summary = false;
+  for (const std::string& w : Of("kicad8").warnings)
+    summary = summary || w.find("kicad8.kicad_pcb: not read: 1 group, 1 track segment, 1 via") != std::string::npos;
+  EXPECT_TRUE(summary);
 }
 
 TEST_F(KicadFixtures, KicadTenNetsAreNamedWhereTheyAreUsed) {

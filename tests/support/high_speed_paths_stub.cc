@@ -1,13 +1,17 @@
 // A stand-in for the optional path library: kind 9 has a directory, kind 7
-// an empty item, kind 1 none. It counts what its callers dispose of.
+// an empty item, kind 1 none. It counts what its callers dispose of, and
+// may be called from several threads.
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "access/high_speed_paths.h"
 
 namespace {
 
-int g_setsDisposed = 0;
-int g_itemsDisposed = 0;
+std::atomic<int> g_setsDisposed{0};
+std::atomic<int> g_itemsDisposed{0};
+std::mutex g_lastProjectLock;
 std::string g_lastProject;
 
 class Item final : public iHighSpeedPathItem {
@@ -42,6 +46,7 @@ class Set final : public iHighSpeedPathSet {
 class Factory final : public iHighSpeedPathsFactory {
  public:
   iHighSpeedPathSet* OpenProjectPaths(const char* projectPath, int32_t* status) override {
+    std::lock_guard<std::mutex> hold(g_lastProjectLock);
     g_lastProject = projectPath != nullptr ? projectPath : "";
     if (status != nullptr) *status = 0;
     return new Set();
@@ -57,4 +62,7 @@ extern "C" __attribute__((visibility("default"))) iHighSpeedPathsFactory* GetHig
 
 extern "C" __attribute__((visibility("default"))) int StubSetsDisposed() { return g_setsDisposed; }
 extern "C" __attribute__((visibility("default"))) int StubItemsDisposed() { return g_itemsDisposed; }
-extern "C" __attribute__((visibility("default"))) const char* StubLastProject() { return g_lastProject.c_str(); }
+extern "C" __attribute__((visibility("default"))) const char* StubLastProject() {
+  std::lock_guard<std::mutex> hold(g_lastProjectLock);
+  return g_lastProject.c_str();
+}

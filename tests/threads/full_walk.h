@@ -18,7 +18,7 @@ namespace fullwalk {
 #define VORN_KEY_TABLE(table, count)
 #define VORN_KEY(table, key, type) key,
 inline const char* const kKeys[] = {
-#include "electrical/key_tables.def"
+#include "halvex/key_tables.def"
 };
 #undef VORN_KEY
 #undef VORN_KEY_TABLE

@@ -1,6 +1,7 @@
 // vorn diff between a small design and edited copies of it: every kind of
 // change is found, in text and in JSON, and the exit code tells same,
 // different and trouble apart.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,6 +201,64 @@ TEST(Diff, TwoConfigurationsOfOneDesign) {
       << run.out.substr(0, 300);
 }
 
+// The sides are read in name order, whatever order each stores its objects
+// in: a copy with its nets reversed differs only in what was changed.
+TEST(Diff, ObjectsInAnotherOrderMatchByName) {
+  tool::TempDir dir;
+  const std::string base = tool::Fixture("diff_base.json");
+  const std::string reversed = Edited(dir, "reversed", [](json& c) {
+    // Components and pins keep their places: their index is one of their values.
+    for (const char* list : {"enets", "pnets"}) std::reverse(c[list].begin(), c[list].end());
+    (*Find(c["pnets"], "A"))["constraints"]["TEAM_NOTE"] = "checked";
+  });
+  const tool::Run run = tool::Vorn({"diff", base, reversed});
+  EXPECT_EQ(run.exitCode, 1) << run.Describe();
+  EXPECT_EQ(run.out, "--- " + base + " (S / C)\n+++ " + reversed +
+                         " (S / C)\npnets\n  ~ A\n      TEAM_NOTE = (none) -> checked\n"
+                         "0 only in the left, 0 only in the right, 1 changed\n");
+  // Against itself the reversed copy is the same, and so is the base.
+  EXPECT_EQ(tool::Vorn({"diff", reversed, reversed}).exitCode, 0);
+}
+
+TEST(Diff, KeysAndKindsNarrowTheComparison) {
+  tool::TempDir dir;
+  const std::string base = tool::Fixture("diff_base.json");
+  const std::string edited = Edited(dir, "all", [](json& c) {
+    for (const auto& edit : Edits()) edit.apply(c);
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string body;  // the output after the header
+  };
+  // An object on one side only differs whatever the keys.
+  const std::string kOneSided = "components\n  - C5\n  + C9\n";
+  const std::vector<Case> cases = {
+      {"one key", {"--keys", "MAX_DELAY"}, "enets\n  ~ A\n      MAX_DELAY = 1ns -> 2ns\n" + kOneSided},
+      {"two keys, --key given twice", {"--key", "MAX_DELAY", "--key", "TEAM_NOTE"},
+       "enets\n  ~ A\n      MAX_DELAY = 1ns -> 2ns\n  ~ B\n      TEAM_NOTE = (none) -> checked\n" + kOneSided},
+      {"a key list, one-sided objects all the same", {"--keys", "VALUE,HEIGHT"},
+       "layers\n  ~ CORE\n      HEIGHT = 200000 -> 250000\ncomponents\n  - C5\n  + C9\n  ~ R1\n"
+       "      VALUE = 10K -> (none)\n"},
+      {"one kind", {"--kind", "pins"}, "pins\n  ~ R1.2\n      pnet: B -> A\n"},
+      {"two kinds and a key", {"--kind", "enets,design", "--keys", "BOARD_THICKNESS,TEAM_NOTE"},
+       "design\n  ~ design\n      BOARD_THICKNESS = (none) -> 1600000\nenets\n  ~ B\n"
+       "      TEAM_NOTE = (none) -> checked\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"diff", base, edited};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const tool::Run run = tool::Vorn(args);
+    EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.Describe();
+    const size_t body = run.out.find('\n', run.out.find("\n+++ ") + 1) + 1;
+    const size_t counts = run.out.rfind('\n', run.out.size() - 2) + 1;
+    EXPECT_EQ(run.out.substr(body, counts - body), c.body) << c.what;
+  }
+  // Narrowed to what did not change, nothing differs.
+  EXPECT_EQ(tool::Vorn({"diff", base, edited, "--kind", "dif_pairs,noise_rules"}).exitCode, 0);
+  EXPECT_EQ(tool::Vorn({"diff", base, edited, "--keys", "NO_SUCH_KEY", "--kind", "enets"}).out, "");
+}
+
 TEST(Diff, TroubleIsExitTwo) {
   tool::TempDir dir;
   const std::string base = tool::Fixture("diff_base.json");
@@ -215,6 +274,8 @@ TEST(Diff, TroubleIsExitTwo) {
       {"a snapshot that is not there", {"diff", base, base, "--right-snapshot", "X"}, "vorn: "},
       {"no right design", {"diff", base}, ""},
       {"an unknown option", {"diff", base, base, "--no-such-option"}, ""},
+      {"an unknown kind", {"diff", base, base, "--kind", "enets,nets"}, "vorn: unknown kind \"nets\" (kinds: design, "},
+      {"an empty key", {"diff", base, base, "--key", ""}, "vorn: --keys: an empty key"},
   };
   for (const auto& c : cases) {
     const tool::Run run = tool::Vorn(c.args);

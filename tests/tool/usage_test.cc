@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,7 +183,8 @@ TEST(TextDump, NumbersInTheReadableStyleAndLengthsWithUnits) {
   }
   // The interface gives 3.5e-05 m; the text reads it in µm.
   EXPECT_TRUE(Contains(out, "\n    thickness: 35 \xC2\xB5m\n")) << out;
-  EXPECT_TRUE(Contains(out, "\n    trace_width: 152.4 \xC2\xB5m\n"));
+  // The layer stores no TRACE_WIDTH: the width is the getter's fixed default.
+  EXPECT_TRUE(Contains(out, "\n    trace_width: 152.4 \xC2\xB5m (default)\n"));
   const json doc = tool::Parsed(Vorn({"dump", tool::Fixture("readable.json"), "--json"}));
   EXPECT_EQ(doc["layers"][0]["thickness"].get<double>(), 3.5e-05) << "JSON keeps the metre value";
 }
@@ -315,6 +318,96 @@ TEST(Open, EachCommandOpensTheDesignOnce) {
     EXPECT_EQ(opens, 1u) << args[0] << " " << args[1] << "\n" << tool::ReadFile(log);
   }
   unsetenv("HALVEX_LOG");
+}
+
+}  // namespace
+
+namespace {
+
+// An environment variable set (or, with null, unset) for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The build puts the libraries in lib/ beside the command's bin/.
+std::string BuiltLibrary(const std::string& name) {
+  return std::filesystem::path(VORN_TOOL_PATH).parent_path().parent_path().string() + "/lib/" + name;
+}
+
+// VORN_LIBRARY, when set, is the only candidate, and its failure is told as
+// it is; set but empty, it is not set.
+TEST(LibraryLookup, VornLibraryIsTheOnlyCandidate) {
+  tool::TempDir dir;
+  const std::string missing = dir.path() + "/libmissing.so";
+  const std::string noEntry = BuiltLibrary("libHalvexPI.so");
+  struct Case {
+    const char* label;
+    std::string value;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a missing file", missing, 1,
+       "vorn: cannot load libvorn_halvex.so (" + missing + ": cannot open shared object file: No such file or directory)\n"},
+      {"a bare name the loader does not find", "libvorn_nowhere.so", 1,
+       "vorn: cannot load libvorn_halvex.so (libvorn_nowhere.so: cannot open shared object file: No such file or "
+       "directory)\n"},
+      {"a library without the entry", noEntry, 1,
+       "vorn: cannot load libvorn_halvex.so (" + noEntry + ": no GetVORNDataAPI_via_Halvex)\n"},
+      {"empty", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedEnv library("VORN_LIBRARY", c.value.c_str());
+    const tool::Run run = Vorn({"snapshots", kExample});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.Describe();
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Without VORN_LIBRARY: DIR_OF_EXE/../lib first, then the loader's search
+// path, and nothing beside the executable. A working library beside a copy
+// of the command is passed over; a file that is no library in ../lib fails
+// first, then the loader's copy (one without the entry) fails second.
+TEST(LibraryLookup, BesideTheCommandThenTheLoadersPath) {
+  namespace fs = std::filesystem;
+  tool::TempDir dir;
+  const std::string root = dir.path();
+  for (const char* sub : {"/bin", "/lib", "/ld"}) ASSERT_TRUE(fs::create_directory(root + sub));
+  const std::string command = root + "/bin/vorn";
+  fs::copy_file(VORN_TOOL_PATH, command);
+  fs::copy_file(BuiltLibrary("libvorn_halvex.so"), root + "/bin/libvorn_halvex.so");
+  tool::WriteFile(root + "/lib/libvorn_halvex.so", std::string(4096, 'x'));
+  fs::copy_file(BuiltLibrary("libHalvexPI.so"), root + "/ld/libvorn_halvex.so");
+  ScopedEnv library("VORN_LIBRARY", nullptr);
+  ScopedEnv path("LD_LIBRARY_PATH", (root + "/ld").c_str());
+  const tool::Run run = tool::Program({command, "snapshots", kExample});
+  EXPECT_EQ(run.exitCode, 1) << run.Describe();
+  const std::string first = "vorn: cannot load libvorn_halvex.so (" + root + "/bin/../lib/libvorn_halvex.so: ";
+  const std::string second = "; libvorn_halvex.so: no GetVORNDataAPI_via_Halvex)\n";
+  EXPECT_EQ(run.err.rfind(first, 0), 0u) << run.err;
+  ASSERT_GE(run.err.size(), second.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - second.size()), second) << run.err;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "electrical/key_tables.h"
-#include "electrical/word_lists.h"
+#include "host/key_tables.h"
+#include "host/word_lists.h"
 #include "stackup/layer_words.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "access/path_names.h"
+#include "shared/path_names.h"
 
 namespace {
 

@@ -8,10 +8,13 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "access/api.h"
 #include "access/project_file.h"
@@ -317,6 +320,43 @@ TEST(PathLibrary, MissingEntryIsShownAtEveryAttempt) {
               std::string("CHsCommonComponents::FuncMissed: Can't find ProcAddress = 'GetHighSpeedPathsFactory' in "
                           "library 'HighSpeedPaths.dll'"),
               "message");
+  });
+}
+
+// The real path library, with its loads counted.
+class CountedLoads final : public vorn::Platform {
+ public:
+  int64_t UtcSeconds() override { return 0; }
+  std::string FormatUtc(int64_t, const char*) override { return {}; }
+  void* OpenLibrary(const char* file) override {
+    ++loads;
+    return Default()->OpenLibrary(file);
+  }
+  void* FindEntry(void* library, const char* name) override { return Default()->FindEntry(library, name); }
+  std::atomic<int> loads{0};
+};
+
+// Helpers made on several threads at once load the path library once and
+// share its factory. Run under ThreadSanitizer in CI.
+TEST(PathLibraryThreads, LoadedOnceWhenThreadsAskAtOnce) {
+  InOwnProcess([](Problems& p) {
+    constexpr int kThreads = 4;
+    CountedLoads platform;
+    vorn::Platform* previous = vorn::Platform::SetCurrent(&platform);
+    std::string kind9[kThreads];
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) std::this_thread::yield();
+        kind9[t] = Make("/projects/board.prj", true)->GetHighSpeedPathKind9();
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    vorn::Platform::SetCurrent(previous);
+    for (const std::string& k : kind9) p.Equal(k, std::string("/paths/nine\\"), "kind 9");
+    p.Equal(platform.loads.load(), 1, "loads");
   });
 }
 

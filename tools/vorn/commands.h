@@ -26,6 +26,8 @@ void AddDumpCommand(CLI::App& app, Commands& commands);
 void AddGetCommand(CLI::App& app, Commands& commands);
 void AddDiffCommand(CLI::App& app, Commands& commands);
 void AddReportCommand(CLI::App& app, Commands& commands);
+void AddTableCommand(CLI::App& app, Commands& commands);
+void AddCheckCommand(CLI::App& app, Commands& commands);
 
 // Prints "vorn: MESSAGE" on stderr.
 void PrintError(const std::string& message);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "commands.h"
 #include "render.h"
@@ -24,7 +25,9 @@ enum DiffExit { kSame = 0, kDiffers = 1, kTrouble = 2 };
 struct DiffOptions {
   DesignOptions left;
   DesignOptions right;
-  std::vector<std::string> keys;
+  std::vector<std::string> keys;  // --keys
+  std::vector<std::string> key;   // --key, once per key
+  std::vector<std::string> kinds;
 };
 
 // A value as the text output writes it; exact: numbers in full.
@@ -46,9 +49,9 @@ std::string ValueText(const Json& value, const std::string& member, bool exact) 
 }
 
 // A constraint by its text; by its numbers when the texts agree.
-std::string ConstraintSide(const Json& constraint, bool byValues, bool exact) {
+std::string ConstraintSide(const Json& constraint, const std::string& key, bool byValues, bool exact) {
   if (constraint.is_null()) return "(none)";
-  if (!byValues) return exact ? ValueText(constraint.value("text", Json("")), {}, true) : ConstraintText(constraint);
+  if (!byValues) return exact ? ValueText(constraint.value("text", Json("")), {}, true) : ConstraintText(constraint, key);
   return "values " + ValueText(constraint.value("values", Json::array()), {}, exact);
 }
 
@@ -56,7 +59,8 @@ std::pair<std::string, std::string> Texts(const ValueChange& change, bool exact)
   if (change.constraint) {
     const bool byValues = !change.left.is_null() && !change.right.is_null() &&
                           change.left.value("text", Json()) == change.right.value("text", Json());
-    return {ConstraintSide(change.left, byValues, exact), ConstraintSide(change.right, byValues, exact)};
+    return {ConstraintSide(change.left, change.member, byValues, exact),
+            ConstraintSide(change.right, change.member, byValues, exact)};
   }
   return {ValueText(change.left, change.member, exact), ValueText(change.right, change.member, exact)};
 }
@@ -64,26 +68,44 @@ std::pair<std::string, std::string> Texts(const ValueChange& change, bool exact)
 const char* Mark(Side side) { return side == Side::kLeftOnly ? "-" : side == Side::kRightOnly ? "+" : "~"; }
 const char* SideWord(Side side) { return side == Side::kLeftOnly ? "left" : side == Side::kRightOnly ? "right" : "both"; }
 
-void WriteText(std::ostream& out, const std::string& left, const std::string& right,
-               const std::vector<ObjectDiff>& diffs) {
-  out << "--- " << Escaped(left) << "\n+++ " << Escaped(right) << '\n';
-  int lastKind = -1;
-  size_t counts[3] = {0, 0, 0};
-  for (const auto& d : diffs) {
-    if (static_cast<int>(d.kind) != lastKind) {
-      lastKind = static_cast<int>(d.kind);
-      out << KindName(d.kind) << '\n';
+// The text form, written as the differences come: the header before the
+// first, nothing at all when there is none.
+class TextOut {
+ public:
+  TextOut(std::ostream& out, std::string left, std::string right)
+      : out_(out), left_(std::move(left)), right_(std::move(right)) {}
+  void Add(const ObjectDiff& d) {
+    if (!any_) out_ << "--- " << Escaped(left_) << "\n+++ " << Escaped(right_) << '\n';
+    any_ = true;
+    if (static_cast<int>(d.kind) != lastKind_) {
+      lastKind_ = static_cast<int>(d.kind);
+      out_ << KindName(d.kind) << '\n';
     }
-    ++counts[static_cast<int>(d.side)];
-    out << "  " << Mark(d.side) << ' ' << Escaped(d.name) << '\n';
+    ++counts_[static_cast<int>(d.side)];
+    out_ << "  " << Mark(d.side) << ' ' << Escaped(d.name) << '\n';
     for (const auto& change : d.changes) {
       const auto [was, now] = ChangeTexts(change);
-      out << "      " << Escaped(change.member) << (change.constraint ? " =" : ":") << ' ' << was << " -> " << now
-          << '\n';
+      out_ << "      " << Escaped(change.member) << (change.constraint ? " =" : ":") << ' ' << was << " -> " << now
+           << '\n';
     }
   }
-  out << counts[0] << " only in the left, " << counts[1] << " only in the right, " << counts[2] << " changed\n";
-}
+  // True when there was a difference.
+  bool Finish() {
+    if (any_) {
+      out_ << counts_[0] << " only in the left, " << counts_[1] << " only in the right, " << counts_[2]
+           << " changed\n";
+    }
+    return any_;
+  }
+
+ private:
+  std::ostream& out_;
+  std::string left_;
+  std::string right_;
+  bool any_ = false;
+  int lastKind_ = -1;
+  size_t counts_[3] = {0, 0, 0};
+};
 
 Json SideJson(const DesignOptions& options, const Selection& selection) {
   return {{"path", options.path},
@@ -96,6 +118,7 @@ Json DiffJson(const DiffOptions& options, const Selection& left, const Selection
               const std::vector<ObjectDiff>& diffs) {
   Json doc;
   doc["format"] = kDiffFormat;
+  doc["units"] = UnitsJson();
   doc["left"] = SideJson(options.left, left);
   doc["right"] = SideJson(options.right, right);
   size_t counts[3] = {0, 0, 0};
@@ -124,32 +147,54 @@ Json DiffJson(const DiffOptions& options, const Selection& left, const Selection
   return doc;
 }
 
-int RunDiff(const DiffOptions& options) {
-  std::vector<ObjectDiff> diffs;
-  DiffSide left{options.left, nullptr, {}};
-  DiffSide right{options.right, nullptr, {}};
+int RunDiff(const DiffOptions& options, const DiffScope& scope) {
+  Session left, right;
   std::string error;
-  if (!DiffDesigns(left, right, diffs, error)) {
+  if (!OpenBoth(options.left, options.right, left, right, error)) {
     PrintError(error);
     return kTrouble;
   }
+  bool differs = false;
   if (options.left.json) {
-    std::cout << DiffJson(options, left.info.selection, right.info.selection, diffs).dump(2) << '\n';
-  } else if (!diffs.empty()) {
-    WriteText(std::cout, left.info.where, right.info.where, diffs);
+    // The counts come before the objects, so the document waits for all.
+    std::vector<ObjectDiff> diffs;
+    DiffSessions(left, right, scope, [&diffs](ObjectDiff&& d) { diffs.push_back(std::move(d)); });
+    std::cout << DiffJson(options, left.Selected(), right.Selected(), diffs).dump(2) << '\n';
+    differs = !diffs.empty();
+  } else {
+    TextOut text(std::cout, left.Where(), right.Where());
+    DiffSessions(left, right, scope, [&text](ObjectDiff&& d) { text.Add(d); });
+    differs = text.Finish();
   }
   // Output that could not be written is reported, with its reason, at exit (2).
-  return diffs.empty() ? kSame : kDiffers;
+  return differs ? kDiffers : kSame;
+}
+
+// The kinds --kind names, or false with a message for a name that is none.
+bool KindsNamed(const std::vector<std::string>& names, KindSet& kinds, std::string& error) {
+  if (names.empty()) return true;
+  kinds.fill(false);
+  for (const auto& name : names) {
+    int found = -1;
+    for (int k = 0; k < kKindCount; ++k) {
+      if (name == KindName(static_cast<Kind>(k))) found = k;
+    }
+    if (found < 0) {
+      std::string all;
+      for (int k = 0; k < kKindCount; ++k) all += std::string(k ? ", " : "") + KindName(static_cast<Kind>(k));
+      error = "unknown kind \"" + Escaped(name) + "\" (kinds: " + all + ")";
+      return false;
+    }
+    kinds[static_cast<size_t>(found)] = true;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& side, std::string& error) {
-  Session session;
-  if (!session.OpenAndSelect(options, error)) return false;
-  side.where = session.Where();
-  side.selection = session.Selected();
-  side.snapshots = session.Snapshots();
+SideInfo InfoOf(const Session& session) { return {session.Where(), session.Selected(), session.Snapshots()}; }
+
+void WalkSession(Session& session, const ObjectSink& sink) {
   // The dump's walk, its lists taken apart into objects.
   class Objects : public DumpSink {
    public:
@@ -165,33 +210,33 @@ bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& 
   } objects(sink);
   Walker walker(session.Api());
   walker.Walk(objects);
+}
+
+bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& side, std::string& error) {
+  Session session;
+  if (!session.OpenAndSelect(options, error)) return false;
+  side = InfoOf(session);
+  WalkSession(session, sink);
   return true;
 }
 
-bool DiffDesigns(DiffSide& left, DiffSide& right, std::vector<ObjectDiff>& diffs, std::string& error) {
-  Differ differ;
-  // Each side on its own thread with its own API object; each hands its
-  // records to its own half of the differ.
+bool OpenBoth(const DesignOptions& leftOptions, const DesignOptions& rightOptions, Session& left, Session& right,
+              std::string& error) {
   struct Outcome {
     bool ok = false;
     std::string error;
     std::exception_ptr thrown;
   };
-  const auto walk = [&](DiffSide& side, bool isLeft, Outcome& outcome) {
+  const auto open = [](const DesignOptions& options, Session& session, Outcome& outcome) {
     try {
-      Flattener flat([&](Record&& r) { isLeft ? differ.Left(std::move(r)) : differ.Right(std::move(r)); });
-      const auto sink = [&](const char* list, const Json& object) {
-        if (side.sink) side.sink(list, object);
-        flat.Add(list, object);
-      };
-      outcome.ok = WalkDesign(side.options, sink, side.info, outcome.error);
+      outcome.ok = session.OpenAndSelect(options, outcome.error);
     } catch (...) {
       outcome.thrown = std::current_exception();
     }
   };
   Outcome leftOutcome, rightOutcome;
-  std::thread leftThread(walk, std::ref(left), true, std::ref(leftOutcome));
-  walk(right, false, rightOutcome);
+  std::thread leftThread(open, std::cref(leftOptions), std::ref(left), std::ref(leftOutcome));
+  open(rightOptions, right, rightOutcome);
   leftThread.join();
   for (Outcome* outcome : {&leftOutcome, &rightOutcome}) {
     if (outcome->thrown) std::rethrow_exception(outcome->thrown);
@@ -200,8 +245,16 @@ bool DiffDesigns(DiffSide& left, DiffSide& right, std::vector<ObjectDiff>& diffs
       return false;
     }
   }
-  diffs = differ.Finish();
   return true;
+}
+
+void DiffSessions(Session& left, Session& right, const DiffScope& scope,
+                  const std::function<void(ObjectDiff&&)>& out) {
+  // Each side on its own thread, through its own API object.
+  const auto reader = [&scope](Session& session) {
+    return [&scope, &session](const PackedOut& batches) { ReadSorted(session.Api(), scope.kinds, batches); };
+  };
+  MatchSorted(reader(left), reader(right), scope.keys, out);
 }
 
 std::pair<std::string, std::string> ChangeTexts(const ValueChange& change) {
@@ -224,15 +277,34 @@ void AddDiffCommand(CLI::App& app, Commands& commands) {
   sub->add_option("--right-config", options->right.config,
                   "The right configuration (default: the one --config names, else the snapshot's first)");
   sub->add_flag("--json", options->left.json, "Write one JSON document instead of text");
-  sub->add_option("-k,--key", options->keys,
-                  "Accepted for older scripts; no effect: every stored key is compared");
+  AddUnitsOption(*sub);
+  sub->add_option("--keys", options->keys, "Compare only the constraints of these keys (K,K,...), no members")
+      ->delimiter(',');
+  sub->add_option("-k,--key", options->key, "One key to compare, as --keys; may be given again");
+  sub->add_option("--kind", options->kinds,
+                  "Compare only these kinds (design, layers, net_class_rules, ...: the lists' names)")
+      ->delimiter(',');
   commands.emplace_back(sub, [options] {
     DiffOptions chosen = *options;
     if (chosen.right.snapshot.empty()) chosen.right.snapshot = chosen.left.snapshot;
     if (chosen.right.config.empty()) chosen.right.config = chosen.left.config;
     // Exit 1 means "differences" here, so nothing may end the run with it.
+    DiffScope scope;
+    std::string error;
+    if (!KindsNamed(chosen.kinds, scope.kinds, error)) {
+      PrintError(error);
+      return static_cast<int>(kTrouble);
+    }
+    chosen.keys.insert(chosen.keys.end(), chosen.key.begin(), chosen.key.end());
+    for (const auto& key : chosen.keys) {
+      if (key.empty()) {
+        PrintError("--keys: an empty key");
+        return static_cast<int>(kTrouble);
+      }
+      scope.keys.insert(key);
+    }
     try {
-      return RunDiff(chosen);
+      return RunDiff(chosen, scope);
     } catch (const std::exception& e) {
       PrintError(std::string("internal error: ") + e.what());
     }

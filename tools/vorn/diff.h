@@ -1,13 +1,15 @@
-// What vorn diff and vorn report --diff share: walking one side into the
-// differ, and the values of a difference as text.
+// What vorn diff and vorn report --diff share: opening both sides, reading
+// them into the differ, and the values of a difference as text.
 #ifndef VORN_TOOLS_VORN_DIFF_H
 #define VORN_TOOLS_VORN_DIFF_H
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "diff_compare.h"
+#include "diff_stream.h"
 #include "session.h"
 
 namespace vorn_tool {
@@ -26,15 +28,26 @@ struct SideInfo {
 // Opens the design the options name, selects its configuration and hands
 // each walked object to sink. False with error set.
 bool WalkDesign(const DesignOptions& options, const ObjectSink& sink, SideInfo& side, std::string& error);
+// The same for a design already open.
+void WalkSession(Session& session, const ObjectSink& sink);
+SideInfo InfoOf(const Session& session);
 
-// Walks both sides into one differ: left first, then right, each also to
-// its sink when one is given. False with error set.
-struct DiffSide {
-  DesignOptions options;
-  ObjectSink sink;  // may be empty
-  SideInfo info;      // filled by the walk
+// Opens and selects both sides at once, on two threads. False with error
+// set, the left side's error when both fail.
+bool OpenBoth(const DesignOptions& leftOptions, const DesignOptions& rightOptions, Session& left, Session& right,
+              std::string& error);
+
+// What a diff compares: the kinds (all unless narrowed) and the constraint
+// keys (every key and every member when empty).
+struct DiffScope {
+  KindSet kinds = AllKinds();
+  std::set<std::string> keys;
 };
-bool DiffDesigns(DiffSide& left, DiffSide& right, std::vector<ObjectDiff>& diffs, std::string& error);
+
+// Reads both open sides at once, in name order, and hands each difference
+// to out as it is found: by kind in the dump's order, then by name.
+void DiffSessions(Session& left, Session& right, const DiffScope& scope,
+                  const std::function<void(ObjectDiff&&)>& out);
 
 // The two sides of a change in the command's number style: lengths in their
 // unit, constraints by their text, "(none)" where a side has no such value.

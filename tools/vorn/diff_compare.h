@@ -1,14 +1,16 @@
-// Matches the records of two configurations and keeps what differs. Each
-// side is held packed (one MessagePack string per record, not the walk's
-// tree), and only the records that differ are unpacked again.
+// Matches the records of two configurations as both sides hand them over,
+// in the same order (by kind, then by name), and tells what differs as it
+// is found. Each side is read on a thread of its own; only a few batches
+// of records are held between the readers and the matching.
 #ifndef VORN_TOOLS_VORN_DIFF_COMPARE_H
 #define VORN_TOOLS_VORN_DIFF_COMPARE_H
 
+#include <functional>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "diff_records.h"
+#include "diff_stream.h"
 
 namespace vorn_tool {
 
@@ -30,24 +32,19 @@ struct ObjectDiff {
   std::vector<ValueChange> changes;  // members in walk order, then constraints by key
 };
 
-class Differ {
- public:
-  // The two sides may be filled from two threads at once, one thread each.
-  void Left(Record&& record) { Pack(left_, std::move(record)); }
-  void Right(Record&& record) { Pack(right_, std::move(record)); }
-  // Every difference, by kind (the dump's order) and then by name. The
-  // differ is empty afterwards.
-  std::vector<ObjectDiff> Finish();
+// Hands one side's records, in batches, sorted by kind and name.
+using RecordSource = std::function<void(const PackedOut&)>;
 
- private:
-  using Packed = std::unordered_map<std::string, std::vector<uint8_t>>;  // kind and name -> packed values
-  static void Pack(Packed& side, Record&& record);
-  Packed left_;
-  Packed right_;
-};
+// Runs both sources at once and hands each difference to out as it is
+// found, by kind and then by name. With keys, only the constraints of those
+// keys are compared (and no members); an object on one side only is a
+// difference all the same. Rethrows what a source throws, once both stopped.
+void MatchSorted(const RecordSource& left, const RecordSource& right, const std::set<std::string>& keys,
+                 const std::function<void(ObjectDiff&&)>& out);
 
-// The values of two versions of one object that differ.
-std::vector<ValueChange> Compare(const Json& left, const Json& right);
+// The values of two versions of one object that differ; with keys, only
+// the constraints of those keys.
+std::vector<ValueChange> Compare(const Json& left, const Json& right, const std::set<std::string>& keys = {});
 
 }  // namespace vorn_tool
 

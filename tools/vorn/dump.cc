@@ -42,6 +42,7 @@ int RunDump(const DumpOptions& options) {
     std::cout << '\n';
   } else {
     writer->Member("format", kDumpFormat);
+    writer->Member("units", UnitsJson());
     writer->Member("path", options.design.path);
     writer->Member("selection",
                    {{"snapshot", selected.snapshot}, {"config", selected.config}, {"defaulted", selected.defaulted}});

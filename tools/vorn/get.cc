@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "get_effective.h"
 #include "render.h"
 #include "session.h"
 #include "walk.h"
@@ -19,18 +20,27 @@ struct GetOptions {
   std::string kind;
   std::string name;
   std::vector<std::string> keys;
+  bool effective = false;
 };
 
 struct Answer {
+  explicit Answer(iGetVORNDataAPI& a) : api(a) {}
+  iGetVORNDataAPI& api;
   bool found = false;
   Json object;                       // without keys: the whole object
   Json constraints = Json::object();  // with keys: the ones found
   std::vector<std::string> missing;  // with keys: the ones not there
+  EffectiveValues effective;         // with --effective
 };
 
 template <class T>
 void Describe(T& object, Json (Walker::*describe)(T&), Walker& walker, const GetOptions& options, Answer& answer) {
   answer.found = true;
+  if (options.effective) {
+    answer.effective = EffectiveFor(answer.api, object);
+    KeepKeys(answer.effective, options.keys, answer.missing);
+    return;
+  }
   if (options.keys.empty()) {
     answer.object = (walker.*describe)(object);
     return;
@@ -98,7 +108,7 @@ void FindPin(iGetVORNDataAPI& api, Walker& walker, const GetOptions& options, An
 }
 
 Answer Find(iGetVORNDataAPI& api, Walker& walker, const GetOptions& options) {
-  Answer answer;
+  Answer answer(api);
   const std::string& kind = options.kind;
   const char* name = options.name.c_str();
   if (kind == "net") {
@@ -147,14 +157,19 @@ int RunGet(const GetOptions& options) {
     return kExitFailed;
   }
 
-  const Json& result = options.keys.empty() ? answer.object : answer.constraints;
-  if (options.design.Form() != OutputForm::kText) {
+  const Json& result = options.effective              ? EffectiveJson(options.kind, options.name, answer.effective)
+                        : options.keys.empty() ? answer.object
+                                               : answer.constraints;
+  if (options.effective && options.design.Form() == OutputForm::kText) {
+    std::cout << Escaped(what) << '\n';
+    RenderEffective(std::cout, answer.effective);
+  } else if (options.design.Form() != OutputForm::kText) {
     std::cout << JsonText(result, options.design.Form() == OutputForm::kCompactJson ? -1 : 2) << '\n';
   } else if (options.keys.empty()) {
     std::cout << Escaped(what) << '\n';
     RenderText(std::cout, result, 1);
   } else {
-    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << ConstraintText(value) << '\n';
+    for (const auto& [key, value] : result.items()) std::cout << Escaped(key) << " = " << ConstraintText(value, key) << '\n';
   }
   for (const auto& key : answer.missing) PrintError(session.Where() + ": " + what + " has no constraint \"" + key + "\"");
   return answer.missing.empty() ? kExitOk : kExitFailed;
@@ -172,6 +187,8 @@ void AddGetCommand(CLI::App& app, Commands& commands) {
   sub->add_option("NAME", options->name, "The object's name (a class by its full name A/B, a rule by its path)")
       ->required();
   sub->add_option("KEY", options->keys, "Constraint keys to print instead of the whole object");
+  sub->add_flag("--effective", options->effective,
+                "Every value that applies, with its source: own, class rule, default rule, layer rule, fixed default");
   sub->footer(
       "A NAME (or KEY) that begins with '-', such as KiCad's net -VAA, goes after --, which ends the options:\n"
       "  vorn get DESIGN net -- -VAA");

@@ -11,6 +11,7 @@
 #include "discretes.h"
 #include "halvex/import.h"
 #include "input_kind.h"
+#include "pin_kinds.h"
 #include "progress.h"
 
 namespace vorn_tool {
@@ -46,20 +47,22 @@ bool ImportBoard(const ImportOptions& options, Halvex::ImportSummary& summary, s
   return ok;
 }
 
-// "12 components, 80 pins, ..." of what the import wrote.
+// "12 components, 80 pins, 2 mounting holes, ..." of what the import wrote,
+// the pins counted as every command counts them (pin_kinds.h).
 std::string Summary(const Halvex::ImportSummary& summary, size_t warnings) {
+  PinTally pins;
+  pins.AddKinds(summary.pinKinds);
   struct Counted {
     uint64_t n;
     const char* one;
     const char* many;
   };
-  const Counted counts[] = {{summary.components, "component", "components"},
-                            {summary.pins, "pin", "pins"},
-                            {summary.nets, "net", "nets"},
+  const Counted counts[] = {{summary.nets, "net", "nets"},
                             {summary.classes, "class", "classes"},
                             {summary.layers, "layer", "layers"},
                             {summary.pairs, "pair", "pairs"}};
-  std::string out;
+  std::string out = std::to_string(summary.components) + (summary.components == 1 ? " component, " : " components, ") +
+                    pins.Text() + ", ";
   for (const Counted& c : counts) out += std::to_string(c.n) + " " + (c.n == 1 ? c.one : c.many) + ", ";
   return out + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }

@@ -18,6 +18,13 @@ class Library {
   // "libvorn_halvex.so" by the loader's search path. Null with error set when
   // no candidate loads or the library lacks the entry.
   static std::unique_ptr<Library> Load(std::string& error);
+  // The process's one library, loaded by Load on the first call, from
+  // whichever thread makes it; every later call gives that library, or the
+  // same error. It is unloaded at exit, once every command's API objects
+  // are closed. The commands take it from here, so that the two sides of a
+  // diff are two API objects of one load rather than two loads on two
+  // threads.
+  static const Library* Process(std::string& error);
   ~Library();
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;

@@ -63,6 +63,8 @@ int Run(int argc, char** argv) {
   AddGetCommand(app, commands);
   AddDiffCommand(app, commands);
   AddReportCommand(app, commands);
+  AddTableCommand(app, commands);
+  AddCheckCommand(app, commands);
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "Print the help of a command: vorn help COMMAND");
   help->add_option("COMMAND", helpTopic, "The command");

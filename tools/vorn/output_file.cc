@@ -2,13 +2,15 @@
 
 #include "commands.h"
 #include "output.h"
-#include "output_os.h"
+#include "shared/platform.h"
 
 namespace vorn_tool {
 
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;
+
+vorn::Platform& Os() { return *vorn::Platform::Current(); }
 
 }  // namespace
 
@@ -40,8 +42,8 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 int OutputBuffer::sync() { return Flush() ? 0 : -1; }
 
 bool OutputFile::HandleBuffer::Write(const char* data, size_t size, std::string& reason) {
-  if (os::WriteAll(handle, data, size)) return true;
-  reason = os::LastErrorText();
+  if (Os().WriteToFile(handle, data, size)) return true;
+  reason = Os().LastErrorLine();
   return false;
 }
 
@@ -50,17 +52,17 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), stream_(&buff
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open() {
-  os::WriteTarget target;
-  if (!os::ExamineWriteTarget(path_, target)) return Fail(os::LastErrorText());
+  vorn::Platform::WriteTarget target;
+  if (!Os().ExamineWriteTarget(path_, target)) return Fail(Os().LastErrorLine());
   target_ = target.path;
   if (target.replace) {
     std::string temp;
-    buffer_.handle = os::CreateFileBeside(target_, target.exists ? target.permissions : 0, temp);
+    buffer_.handle = Os().CreateFileBeside(target_, target.exists ? target.permissions : 0, temp);
     if (buffer_.handle != -1) temp_ = temp;
   } else {
-    buffer_.handle = os::OpenForWriting(target_);
+    buffer_.handle = Os().OpenForWriting(target_);
   }
-  if (buffer_.handle == -1) return Fail(os::LastErrorText());
+  if (buffer_.handle == -1) return Fail(Os().LastErrorLine());
   return true;
 }
 
@@ -69,12 +71,12 @@ bool OutputFile::Commit() {
   stream_.flush();
   if (!buffer_.Flush()) return Fail(buffer_.Reason());
   // A pipe or device has nothing to sync; a renamed file must be whole on disk first.
-  if (!temp_.empty() && !os::SyncFile(buffer_.handle)) return Fail(os::LastErrorText());
+  if (!temp_.empty() && !Os().SyncFile(buffer_.handle)) return Fail(Os().LastErrorLine());
   const intptr_t handle = buffer_.handle;
   buffer_.handle = -1;
-  if (!os::CloseFile(handle)) return Fail(os::LastErrorText());
+  if (!Os().CloseFile(handle)) return Fail(Os().LastErrorLine());
   if (!temp_.empty()) {
-    if (!os::RenameOver(temp_, target_)) return Fail(os::LastErrorText());
+    if (!Os().RenameOver(temp_, target_)) return Fail(Os().LastErrorLine());
     temp_.clear();
   }
   return true;
@@ -87,10 +89,10 @@ bool OutputFile::Fail(const std::string& reason) {
 }
 
 void OutputFile::Discard() {
-  if (buffer_.handle != -1) os::CloseFile(buffer_.handle);
+  if (buffer_.handle != -1) Os().CloseFile(buffer_.handle);
   buffer_.handle = -1;
   buffer_.SetFailed("closed");
-  if (!temp_.empty()) os::RemoveFile(temp_);
+  if (!temp_.empty()) Os().RemoveFile(temp_);
   temp_.clear();
 }
 

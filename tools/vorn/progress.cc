@@ -1,8 +1,8 @@
 #include "progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "shared/platform.h"
 
 namespace vorn_tool {
 
@@ -16,7 +16,7 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-Progress::Progress(bool quiet) : enabled_(!quiet && ::isatty(STDERR_FILENO) != 0) {}
+Progress::Progress(bool quiet) : enabled_(!quiet && vorn::Platform::Current()->StandardErrorIsTerminal()) {}
 
 Progress::~Progress() { Clear(); }
 

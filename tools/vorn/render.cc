@@ -1,9 +1,11 @@
 #include "render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "numbers.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -53,24 +55,33 @@ void RenderConstraints(std::ostream& out, const Json& constraints, int indent) {
   }
   out << '\n';
   for (const auto& [key, value] : constraints.items()) {
-    out << Pad(indent + 1) << Escaped(key) << " = " << ConstraintText(value) << '\n';
+    out << Pad(indent + 1) << Escaped(key) << " = " << ConstraintText(value, key) << '\n';
   }
 }
 
 }  // namespace
 
-std::string ConstraintText(const Json& constraint) {
+std::string ConstraintText(const Json& constraint, const std::string& key) {
   const Json text = constraint.value("text", Json(""));
   const auto number = constraint.find("double");
   if (!text.is_string() || number == constraint.end() || !number->is_number()) return ScalarText(text);
+  const double value = number->get<double>();
+  const auto& written = text.get_ref<const std::string&>();
+  // A length whose text is its number, with --units, is shown in that unit;
+  // a text such as "50mm" stays as written.
+  if (TextLengthUnit() != LengthUnit::kReadable && IsLengthKey(key)) {
+    double read = 0;
+    const char* end = written.data() + written.size();
+    const auto parsed = std::from_chars(written.data(), end, read);
+    if (!written.empty() && parsed.ec == std::errc() && parsed.ptr == end && read == value) {
+      return NanometresIn(value, TextLengthUnit());
+    }
+  }
   // A number the database wrote in its own shortest form ("1e+05") is shown
   // in the one style of the text output; any other text stays as written.
-  const double value = number->get<double>();
   char shortest[64];
-  const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
-  if (written.ec == std::errc() && text.get_ref<const std::string&>() == std::string(shortest, written.ptr)) {
-    return ReadableNumber(value);
-  }
+  const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
+  if (result.ec == std::errc() && written == std::string(shortest, result.ptr)) return ReadableNumber(value);
   return ScalarText(text);
 }
 
@@ -101,7 +112,7 @@ std::string Escaped(const std::string& text) {
 std::string NumberText(const Json& number, const std::string& member) {
   if (number.is_number_integer()) return number.dump();
   const double value = number.get<double>();
-  return IsLength(member) ? ReadableLength(value) : ReadableNumber(value);
+  return IsLength(member) ? LengthText(value) : ReadableNumber(value);
 }
 
 void RenderElement(std::ostream& out, const Json& element, size_t position, int indent) {
@@ -119,10 +130,26 @@ void RenderElement(std::ostream& out, const Json& element, size_t position, int 
   RenderText(out, rest, indent + 1);
 }
 
+namespace {
+
+// True when the object's "defaults" names member: its getter answered a
+// fixed default, not a stored value.
+bool IsDefault(const Json& object, const std::string& member) {
+  const auto defaults = object.find("defaults");
+  if (defaults == object.end() || !defaults->is_array()) return false;
+  return std::find(defaults->begin(), defaults->end(), Json(member)) != defaults->end();
+}
+
+}  // namespace
+
 void RenderText(std::ostream& out, const Json& object, int indent) {
   for (const auto& [key, value] : object.items()) {
-    if (key == "constraints" && value.is_object()) {
+    if (key == "defaults" && value.is_array()) {
+      continue;  // shown as "(default)" after each member it names
+    } else if (key == "constraints" && value.is_object()) {
       RenderConstraints(out, value, indent);
+    } else if (value.is_object() && value.empty()) {
+      out << Pad(indent) << Escaped(key) << ": none\n";
     } else if (value.is_object()) {
       out << Pad(indent) << Escaped(key) << '\n';
       RenderText(out, value, indent + 1);
@@ -139,7 +166,8 @@ void RenderText(std::ostream& out, const Json& object, int indent) {
       out << Pad(indent) << Escaped(key) << " (" << value.size() << ")\n";
       for (size_t i = 0; i < value.size(); ++i) RenderElement(out, value[i], i, indent + 1);
     } else {
-      out << Pad(indent) << Escaped(key) << ": " << ScalarText(value, key) << '\n';
+      out << Pad(indent) << Escaped(key) << ": " << ScalarText(value, key) << (IsDefault(object, key) ? " (default)" : "")
+          << '\n';
     }
   }
 }

@@ -22,12 +22,14 @@ void RenderText(std::ostream& out, const Json& object, int indent = 0);
 void RenderElement(std::ostream& out, const Json& element, size_t position, int indent);
 
 // A number in the readable style; a length in metres (the member is one of
-// thickness, trace_width, typ_trace_width) with its unit.
+// thickness, trace_width, typ_trace_width) in the run's unit (units.h).
 std::string NumberText(const Json& number, const std::string& member = std::string());
 
 // A constraint's text as the text output shows it: a number in the readable
 // style when the text is exactly the constraint's double, else the text.
-std::string ConstraintText(const Json& constraint);
+// With a unit chosen (--units), the number of a length key (IsLengthKey) is
+// shown in that unit.
+std::string ConstraintText(const Json& constraint, const std::string& key = std::string());
 
 // Text with every control character and backslash escaped (\n, \t, \r, \\,
 // \xNN), so that no name read from a design can begin a line of its own.

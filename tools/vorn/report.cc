@@ -1,6 +1,7 @@
 // vorn report: one configuration as a self-contained HTML page, or its
 // stackup alone as an SVG file.
 #include <memory>
+#include <utility>
 
 #include "commands.h"
 #include "output.h"
@@ -35,14 +36,15 @@ int RunReport(const ReportOptions& options) {
   } else {
     // The other design is the old side: "added" is what only this one has.
     diff = std::make_unique<ReportDiff>();
-    DiffSide left{options.other, nullptr, {}};
-    DiffSide right{options.design, collect, {}};
-    if (!DiffDesigns(left, right, diff->diffs, error)) {
+    Session other, mine;
+    if (!OpenBoth(options.other, options.design, other, mine, error)) {
       PrintError(error);
       return kExitFailed;
     }
-    data.side = right.info;
-    diff->otherWhere = left.info.where;
+    WalkSession(mine, collect);
+    data.side = InfoOf(mine);
+    DiffSessions(other, mine, DiffScope{}, [&diff](ObjectDiff&& d) { diff->diffs.push_back(std::move(d)); });
+    diff->otherWhere = other.Where();
     diff->Index();
   }
   if (!options.stackupSvg.empty() && !WriteOutputFile(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
@@ -64,6 +66,7 @@ void AddReportCommand(CLI::App& app, Commands& commands) {
   sub->add_option("-s,--snapshot", options->design.snapshot, "The snapshot (default: the first)");
   sub->add_option("-c,--config", options->design.config, "The configuration (default: the snapshot's first)");
   sub->add_option("-o,--output", options->output, "The HTML page to write");
+  AddUnitsOption(*sub);
   sub->add_option("--stackup-svg", options->stackupSvg, "Also (or only) write the stackup drawing as an SVG file");
   sub->add_option("--diff", options->other.path, "Mark what differs from this design");
   sub->add_option("--diff-snapshot", options->other.snapshot,

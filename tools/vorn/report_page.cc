@@ -8,6 +8,7 @@
 #include "numbers.h"
 #include "render.h"
 #include "stackup_svg.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -67,19 +68,14 @@ std::string Text(const Json& value) {
 // The constraint's text in the command's number style; empty without it.
 std::string KeyText(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
-  return it == constraints.end() ? std::string() : ConstraintText(*it);
-}
-
-// Lengths are stored in nanometres; they are shown in the unit that reads
-// best.
-bool IsLengthKey(const std::string& key) {
-  return key == "TYP_TRACE_WIDTH" || key == "DIFF_SPACING" || key == "TRACE_TO_TRACE" || key == "DP_TRACE_WIDTH";
+  return it == constraints.end() ? std::string() : ConstraintText(*it, key);
 }
 
 std::string Length(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
   if (it == constraints.end()) return {};
-  return ReadableLength(it->value("double", 0.0) * 1e-9);
+  // Stored in nanometres; shown in the unit --units chose, else the one that reads best.
+  return NanometresIn(it->value("double", 0.0), TextLengthUnit());
 }
 
 // The rest of a table cell after "<td": a length with its number to sort
@@ -87,7 +83,7 @@ std::string Length(const Json& constraints, const char* key) {
 std::string Cell(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
   if (it == constraints.end()) return ">";
-  if (!IsLengthKey(key)) return ">" + Escape(ConstraintText(*it));
+  if (!IsLengthKey(key)) return ">" + Escape(ConstraintText(*it, key));
   return " data-sort=\"" + ReadableNumber(it->value("double", 0.0) * 1e-9) + "\">" + Escape(Length(constraints, key));
 }
 
@@ -111,7 +107,7 @@ std::string MarkAttributes(const ObjectDiff* d) {
 std::string ConstraintList(const Json& constraints) {
   std::string out;
   for (auto it = constraints.begin(); it != constraints.end(); ++it) {
-    out += (out.empty() ? "" : ", ") + it.key() + " = " + ConstraintText(*it);
+    out += (out.empty() ? "" : ", ") + it.key() + " = " + ConstraintText(*it, it.key());
   }
   return out;
 }
@@ -129,7 +125,16 @@ void Removed(std::ostream& out, const ReportDiff* diff, Kind kind) {
 void Summary(std::ostream& out, const ReportData& data) {
   out << "<h2 id=\"summary\">Summary</h2>\n<table id=\"counts\"><tr><th>objects</th><th>count</th></tr>\n";
   for (int k = 1; k < kKindCount; ++k) {
-    out << "<tr><td>" << kKindTitles[k] << "</td><td>" << data.counts[k] << "</td></tr>\n";
+    if (static_cast<Kind>(k) != Kind::kPin) {
+      out << "<tr><td>" << kKindTitles[k] << "</td><td>" << data.counts[k] << "</td></tr>\n";
+      continue;
+    }
+    // Component pins, then the other kinds apart, as every command counts them.
+    out << "<tr><td>pins</td><td>" << data.pins.counts[0] << "</td></tr>\n";
+    for (int group = 1; group < kPinGroupCount; ++group) {
+      if (data.pins.counts[group] == 0) continue;
+      out << "<tr><td>" << PinGroupWords(group, 2) << "</td><td>" << data.pins.counts[group] << "</td></tr>\n";
+    }
   }
   size_t configs = 0;
   for (const auto& s : data.side.snapshots) configs += s.configs.size();
@@ -245,6 +250,7 @@ void PairTable(std::ostream& out, const ReportData& data, const ReportDiff* diff
 
 void ReportData::Add(const char* list, const Json& object) {
   counter_.Add(list, object);
+  pins.Add(list, object);
   if (std::strcmp(list, "layers") == 0) {
     layers.push_back(object);
   } else if (std::strcmp(list, "constraint_classes") == 0) {

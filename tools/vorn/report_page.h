@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diff.h"
+#include "pin_kinds.h"
 
 namespace vorn_tool {
 
@@ -20,6 +21,7 @@ class ReportData {
 
   SideInfo side;
   size_t counts[kKindCount] = {};
+  PinTally pins;  // the summary counts pins as every command does
   Json layers = Json::array();
   Json classes = Json::array();  // the tree, as walked
   Json nets = Json::array();     // electrical nets: name, class, rule, dif_pair, constraints

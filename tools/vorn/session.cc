@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "input_kind.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -16,6 +17,8 @@ Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots) {
   return out;
 }
 
+Json UnitsJson() { return {{"length", "m"}, {"constraint_lengths", "nm"}}; }
+
 OutputForm DesignOptions::Form() const {
   if (jsonLines) return OutputForm::kJsonLines;
   if (compact) return OutputForm::kCompactJson;
@@ -27,12 +30,30 @@ void AddJsonOptions(CLI::App& sub, DesignOptions& options) {
   sub.add_flag("--compact", options.compact, "The JSON document on one line (implies --json)");
 }
 
+void AddUnitsOption(CLI::App& sub) {
+  sub.add_option_function<std::string>(
+         "--units",
+         [](const std::string& word) {
+           LengthUnit unit = LengthUnit::kReadable;
+           if (ParseLengthUnit(word, unit)) ChooseTextLengthUnit(unit);
+         },
+         std::string("Show every length of the text output in this unit (") + LengthUnitWords() +
+             "; default: the unit that reads best for each value); JSON stays in metres and stored numbers")
+      ->type_name("UNIT")
+      ->check([](const std::string& word) {
+        LengthUnit unit = LengthUnit::kReadable;
+        return ParseLengthUnit(word, unit) ? std::string()
+                                           : "unknown unit \"" + word + "\" (units: " + LengthUnitWords() + ")";
+      });
+}
+
 void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed) {
   sub.add_option("PATH", options.path, "A description file, database file or directory, or project file (.prj)")
       ->required();
   sub.add_option("-s,--snapshot", options.snapshot, "The snapshot (default: the first)");
   sub.add_option("-c,--config", options.config, "The configuration (default: the snapshot's first)");
   AddJsonOptions(sub, options);
+  AddUnitsOption(sub);
   if (!streamed) return;
   sub.add_flag("--jsonl", options.jsonLines, "Write JSON lines: one object a line, for tools that stream")
       ->excludes(sub.get_option("--json"))
@@ -49,9 +70,9 @@ bool Session::Open(const std::string& path, std::string& error) {
       return false;
     }
   }
-  library_ = Library::Load(error);
-  if (!library_) return false;
-  if (!design_.Open(*library_, path, error)) return false;
+  const Library* library = Library::Process(error);
+  if (library == nullptr) return false;
+  if (!design_.Open(*library, path, error)) return false;
   if (!ReadOutline(design_, path, snapshots_, error)) return false;
   return true;
 }

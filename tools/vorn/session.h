@@ -1,9 +1,8 @@
-// What dump, get and snapshots share: load the library, open the design, read
+// What dump, get and snapshots share: take the library, open the design, read
 // its outline and, for the queries, select a snapshot and configuration.
 #ifndef VORN_TOOLS_VORN_SESSION_H
 #define VORN_TOOLS_VORN_SESSION_H
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,14 @@ struct DesignOptions {
 void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed = false);
 // Adds --json and --compact alone.
 void AddJsonOptions(CLI::App& sub, DesignOptions& options);
+// Adds --units UNIT, which chooses the unit of every length in the text
+// output (units.h) as it is parsed; AddDesignOptions adds it too.
+void AddUnitsOption(CLI::App& sub);
+
+// The units of the JSON output, which --units never changes:
+// {"length": "m", "constraint_lengths": "nm"}: the interfaces' lengths in
+// metres, and the numbers of length keys (IsLengthKey) as stored, nanometres.
+Json UnitsJson();
 
 // The snapshots as the JSON output gives them: name, blocks, configs.
 Json SnapshotsJson(const std::vector<SnapshotOutline>& snapshots);
@@ -53,8 +60,7 @@ class Session {
 
  private:
   std::string path_;
-  std::unique_ptr<Library> library_;
-  OpenedDesign design_;  // closed before the library is unloaded
+  OpenedDesign design_;  // of the process's library (Library::Process)
   std::vector<SnapshotOutline> snapshots_;
   Selection selection_;
 };

@@ -6,6 +6,7 @@
 
 #include "html.h"
 #include "numbers.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -37,7 +38,7 @@ std::string KindClass(const Json& layer) {
 
 std::string Label(const Json& layer) {
   const bool conductor = layer.value("conductor", false);
-  std::string label = layer.value("name", std::string()) + " \xC2\xB7 " + ReadableLength(layer.value("thickness", 0.0));
+  std::string label = layer.value("name", std::string()) + " \xC2\xB7 " + LengthText(layer.value("thickness", 0.0));
   const std::string kind = KindClass(layer);
   label += " \xC2\xB7 " + (kind == "conductor" ? std::string("signal") : kind);
   std::string material = ConstraintText(layer, "LAYER_DESC");
@@ -76,7 +77,7 @@ std::string StackupSvg(const Json& layers, const std::map<std::string, std::stri
          ".added{stroke:#06c;stroke-width:2}text.changed{fill:#d00;stroke:none}text.added{fill:#06c;stroke:none}"
          "</style>\n";
   svg << "<text x=\"" << kDrawX << "\" y=\"18\" font-weight=\"bold\">Stackup, drawn to scale: " << layers.size()
-      << " layers, " << Escape(ReadableLength(total)) << " in all</text>\n";
+      << " layers, " << Escape(LengthText(total)) << " in all</text>\n";
   double y = kTop;
   size_t row = 0;
   for (const auto& layer : layers) {

@@ -1,8 +1,12 @@
 #include "walk.h"
 
+#include "fixed_defaults.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+#include "pin_kinds.h"
 
 namespace vorn_tool {
 
@@ -117,6 +121,7 @@ Json Walker::Layer(iVORN_Layer& layer) {
   out["bulk_resistivity"] = layer.GetBulkResistivity();
   out["thickness"] = layer.GetThickness();
   out["trace_width"] = layer.GetTraceWidth();
+  out["defaults"] = DefaultMembers(layer);
   out["constraints"] = Constraints(layer);
   return out;
 }
@@ -124,21 +129,26 @@ Json Walker::Layer(iVORN_Layer& layer) {
 Json Walker::NetClassRule(iVORN_NetClassRule& rule) {
   Json out;
   out["name"] = rule.GetName();
-  Json layerRules = Json::array();
-  ForEach<iVORN_LayerRule>(rule.GetIterLayerRules(), [&](iVORN_LayerRule& lr) {
-    Json entry;
-    entry["layer_index"] = lr.GetLayerIndex();
-    entry["layer_name"] = lr.GetParentLayerName();
-    entry["layer"] = NameOrNull(lr.GetParentLayer());
-    entry["typ_trace_width"] = lr.GetTypTraceWidth();
-    entry["typ_impedance"] = lr.GetTypImpedance();
-    entry["routable"] = lr.IsRoutable();
-    entry["constraints"] = Constraints(lr);
-    layerRules.push_back(std::move(entry));
-  });
-  out["layer_rules"] = std::move(layerRules);
+  if (nested_) {
+    Json layerRules = Json::array();
+    ForEach<iVORN_LayerRule>(rule.GetIterLayerRules(), [&](iVORN_LayerRule& lr) { layerRules.push_back(LayerRule(lr)); });
+    out["layer_rules"] = std::move(layerRules);
+  }
   out["constraints"] = Constraints(rule);
   return out;
+}
+
+Json Walker::LayerRule(iVORN_LayerRule& lr) {
+  Json entry;
+  entry["layer_index"] = lr.GetLayerIndex();
+  entry["layer_name"] = lr.GetParentLayerName();
+  entry["layer"] = NameOrNull(lr.GetParentLayer());
+  entry["typ_trace_width"] = lr.GetTypTraceWidth();
+  entry["typ_impedance"] = lr.GetTypImpedance();
+  entry["routable"] = lr.IsRoutable();
+  entry["defaults"] = DefaultMembers(lr);
+  entry["constraints"] = Constraints(lr);
+  return entry;
 }
 
 Json Walker::ConstraintClass(iVORN_ConstraintClass& cls) {
@@ -150,10 +160,12 @@ Json Walker::ConstraintClass(iVORN_ConstraintClass& cls) {
     out["parent"] = parent ? Json(parent->GetFullName()) : Json(nullptr);
   }
   out["constraints"] = Constraints(cls);
-  Json children = Json::array();
-  ForEach<iVORN_ConstraintClass>(cls.GetIterChildConstraintClasses(),
-                                 [&](iVORN_ConstraintClass& child) { children.push_back(ConstraintClass(child)); });
-  out["children"] = std::move(children);
+  if (nested_) {
+    Json children = Json::array();
+    ForEach<iVORN_ConstraintClass>(cls.GetIterChildConstraintClasses(),
+                                   [&](iVORN_ConstraintClass& child) { children.push_back(ConstraintClass(child)); });
+    out["children"] = std::move(children);
+  }
   return out;
 }
 
@@ -161,17 +173,11 @@ Json Walker::ENet(iVORN_ENet& net) {
   Json out;
   out["name"] = net.GetName();
   out["pnets"] = NamesOf<iVORN_PNet>(net.GetIterPNets());
-  Json pairs = Json::array();
-  ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) {
-    Json entry;
-    entry["name"] = pp.GetName();
-    entry["first"] = PinRefOrNull(pp.GetFirstPin());
-    entry["second"] = PinRefOrNull(pp.GetSecondPin());
-    entry["enet"] = NameOrNull(pp.GetParentENet());
-    entry["constraints"] = Constraints(pp);
-    pairs.push_back(std::move(entry));
-  });
-  out["pin_pairs"] = std::move(pairs);
+  if (nested_) {
+    Json pairs = Json::array();
+    ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) { pairs.push_back(PinPair(pp)); });
+    out["pin_pairs"] = std::move(pairs);
+  }
   out["in_dif_pair"] = net.IsInDifPair();
   out["dif_pair"] = NameOrNull(net.GetParentDifPair());
   out["first_pnet_type1"] = net.IsFirstPNetType1();
@@ -183,6 +189,16 @@ Json Walker::ENet(iVORN_ENet& net) {
   NoteRule(net.GetNetClassRule(), out["rule"]);
   out["constraints"] = Constraints(net);
   return out;
+}
+
+Json Walker::PinPair(iVORN_PinPair& pp) {
+  Json entry;
+  entry["name"] = pp.GetName();
+  entry["first"] = PinRefOrNull(pp.GetFirstPin());
+  entry["second"] = PinRefOrNull(pp.GetSecondPin());
+  entry["enet"] = NameOrNull(pp.GetParentENet());
+  entry["constraints"] = Constraints(pp);
+  return entry;
 }
 
 Json Walker::DifPair(iVORN_DifPair& pair) {
@@ -212,23 +228,29 @@ Json Walker::PNet(iVORN_PNet& net) {
     all.push_back(ref);
   });
   out["all_pins"] = std::move(all);
-  Json fromTos = Json::array();
-  ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) {
-    Json entry;
-    entry["name"] = ft.GetName();
-    entry["from"] = PinRefOrNull(ft.GetPinFrom());
-    entry["to"] = PinRefOrNull(ft.GetPinTo());
-    entry["pnet"] = NameOrNull(ft.GetParentPNet());
-    entry["layer_name"] = ft.GetLayerName();
-    entry["layer"] = NameOrNull(ft.GetLayer());
-    entry["trace_width"] = ft.GetTraceWidth();
-    entry["impedance"] = ft.GetImpedance();
-    entry["constraints"] = Constraints(ft);
-    fromTos.push_back(std::move(entry));
-  });
-  out["from_tos"] = std::move(fromTos);
+  if (nested_) {
+    Json fromTos = Json::array();
+    ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) { fromTos.push_back(FromTo(ft)); });
+    out["from_tos"] = std::move(fromTos);
+  }
+  out["defaults"] = DefaultMembers(net);
   out["constraints"] = Constraints(net);
   return out;
+}
+
+Json Walker::FromTo(iVORN_FromTo& ft) {
+  Json entry;
+  entry["name"] = ft.GetName();
+  entry["from"] = PinRefOrNull(ft.GetPinFrom());
+  entry["to"] = PinRefOrNull(ft.GetPinTo());
+  entry["pnet"] = NameOrNull(ft.GetParentPNet());
+  entry["layer_name"] = ft.GetLayerName();
+  entry["layer"] = NameOrNull(ft.GetLayer());
+  entry["trace_width"] = ft.GetTraceWidth();
+  entry["impedance"] = ft.GetImpedance();
+  entry["defaults"] = DefaultMembers(ft);
+  entry["constraints"] = Constraints(ft);
+  return entry;
 }
 
 Json Walker::Pin(iVORN_Pin& pin) {
@@ -238,6 +260,8 @@ Json Walker::Pin(iVORN_Pin& pin) {
   out["name"] = pin.GetName();
   out["display_name"] = pin.GetDisplayName();
   out["index"] = pin.GetIndex();
+  auto* kind = dynamic_cast<iVORN_PinKind*>(&pin);
+  out["kind"] = kind != nullptr ? kind->GetPinKind() : -1;
   out["component_pin"] = pin.IsComponentPin();
   out["special_pin"] = pin.IsSpecialPin();
   out["special_kind"] = pin.GetSpecialPinKind();
@@ -272,9 +296,12 @@ Json Walker::Component(iVORN_Component& component) {
   out["model"] = component.GetPartModel();
   out["tech"] = component.GetPartTech();
   out["pin_count"] = component.GetPinCount();
-  Json pins = Json::array();
-  ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
-  out["pins"] = std::move(pins);
+  out["special_pins"] = SpecialPinsOf(component);
+  if (nested_) {
+    Json pins = Json::array();
+    ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
+    out["pins"] = std::move(pins);
+  }
   out["constraints"] = Constraints(component);
   return out;
 }

@@ -80,6 +80,14 @@ class Walker {
   Json DifPair(iVORN_DifPair& pair);
   Json PNet(iVORN_PNet& net);
   Json Component(iVORN_Component& component);
+  // Nested objects on their own, as the lists above hold them.
+  Json LayerRule(iVORN_LayerRule& rule);
+  Json PinPair(iVORN_PinPair& pair);
+  Json FromTo(iVORN_FromTo& fromTo);
+  // From now on the objects above come without their nested lists (layer
+  // rules, child classes, pin pairs, from-tos, component pins), for readers
+  // that read those on their own.
+  void LeaveOutNested() { nested_ = false; }
   Json Pin(iVORN_Pin& pin);
   Json NoiseRule(iVORN_NoiseRule& rule);
   Json ConstVariable(CHalvex_ConstVariable& variable);
@@ -91,6 +99,10 @@ class Walker {
   // not of kind 0, met through nets, pairs, from-tos, parents and children),
   // or null.
   Owned<iVORN_Pin> TakeOtherPin(const std::string& ref);
+  // Those pins, every one, in the order the dump lists them.
+  std::vector<Owned<iVORN_Pin>> TakeOtherPins();
+  // The paths of the rules the dump lists under "net_class_rules", in its order.
+  std::vector<std::string> RulePaths();
 
  private:
   template <class Object>
@@ -102,6 +114,7 @@ class Walker {
   void CloseSpecialPins();  // every pin the pending pins lead to
 
   iGetVORNDataAPI& api_;
+  bool nested_ = true;
   std::vector<std::string> rules_;        // rule paths met, in order
   std::set<std::string> pinsSeen_;        // refs of pins not of kind 0 met
   std::vector<Owned<iVORN_Pin>> pending_;  // those pins, to be written

@@ -125,7 +125,7 @@ void Walker::CloseSpecialPins() {
   }
 }
 
-Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
+std::vector<Owned<iVORN_Pin>> Walker::TakeOtherPins() {
   // The same pins the dump meets, in the same order, without the rest of it.
   ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& net) {
     ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) {
@@ -147,13 +147,26 @@ Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
     });
   });
   CloseSpecialPins();
-  Owned<iVORN_Pin> found;
-  for (auto& pin : pending_) {
-    if (!found && PinRef(*pin) == ref) found = std::move(pin);
-  }
+  std::vector<Owned<iVORN_Pin>> pins = std::move(pending_);
   pending_.clear();
   pinsSeen_.clear();
-  return found;
+  return pins;
+}
+
+Owned<iVORN_Pin> Walker::TakeOtherPin(const std::string& ref) {
+  for (auto& pin : TakeOtherPins()) {
+    if (PinRef(*pin) == ref) return std::move(pin);
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Walker::RulePaths() {
+  NoteRules();
+  std::vector<std::string> rules;
+  for (const auto& path : rules_) {
+    if (Owned<iVORN_NetClassRule>(api_.FindNetClassRule(path.c_str()))) rules.push_back(path);
+  }
+  return rules;
 }
 
 void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
@@ -167,11 +180,7 @@ void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
   const size_t layers = lists.Counted(&Api::GetIterLayers, Count<iVORN_Layer>);
   // The rules come before the nets that name them, so the nets are asked
   // for their rules first.
-  NoteRules();
-  std::vector<std::string> rules;
-  for (const auto& path : rules_) {
-    if (Owned<iVORN_NetClassRule>(api_.FindNetClassRule(path.c_str()))) rules.push_back(path);
-  }
+  const std::vector<std::string> rules = RulePaths();
   lists.AddToTotal(rules.size());
   const size_t classes = lists.Counted(&Api::GetIterConstraintClasses, Count<iVORN_ConstraintClass>);
   const size_t enets = lists.Counted(&Api::GetIterENets, Count<iVORN_ENet>);

@@ -245,6 +245,8 @@ class HALVEX_API DesignBuilder {
   void DescribedConstraint(std::string_view key, uint32_t index, int64_t value);
   void DescribedConstraint(std::string_view key, uint32_t index, double value);
   void DescribedConstraint(std::string_view key, uint32_t index, std::string_view text);
+  // A list of count numbers; integers: every one was written as an integer.
+  void DescribedConstraint(std::string_view key, uint32_t index, const double* numbers, size_t count, bool integers);
 
   // --- Rows: objects of the open configuration that come with their places ---
   // A database gives each object its owner (by handle, the owner added

@@ -9,7 +9,15 @@
 // connection's destruction.
 //
 // Every operation returns a Result. An operation called through an empty
-// handle answers a false Result and leaves its out-parameters untouched.
+// handle, on a record outside the design, or one the design lists to fail,
+// answers a false Result and leaves its out-parameters untouched.
+//
+// Ownership, unless an operation's line says otherwise: a handle or iterator
+// an operation "stands on" a record points into the model the connection
+// owns, and is valid until CloseHalvex or the connection's destruction
+// (a later OpenHalvex keeps the model before it until then); a String or a
+// ListT filled is the caller's own copy. An iterator is stood on its first
+// element, or past the end of an empty enumeration; operator++ moves it on.
 #ifndef HALVEX_HALVEX_H
 #define HALVEX_HALVEX_H
 
@@ -140,7 +148,9 @@ class ListT {
   class Iterator {
    public:
     Iterator() = default;
+    // True while the iterator stands on an item of its list.
     bool IsValid() const { return list_ != nullptr && pos_ < list_->size(); }
+    // Moves to the next item; returns the iterator as it was.
     Iterator operator++(int) {
       Iterator old = *this;
       if (IsValid()) ++pos_;
@@ -160,14 +170,20 @@ class ListT {
     size_t pos_ = 0;
   };
 
+  // An iterator on the first item, valid while the list is neither changed
+  // nor destroyed.
   Iterator GetIterator() const {
     Iterator it;
     it.list_ = &items_;
     return it;
   }
+  // Empties the list.
   void Clear() { items_.clear(); }
+  // Appends item, which the list keeps.
   void Add(T item) { items_.push_back(std::move(item)); }
+  // The number of items.
   size_t GetCount() const { return items_.size(); }
+  // The items, the list's own, valid until it next changes.
   const std::vector<T>& Items() const { return items_; }
 
  private:
@@ -243,8 +259,11 @@ class IVornConstraint;
 // Every database object.
 class HALVEX_API IObject {
  public:
+  // True when the handle stands on a record of the design that is not listed to fail IsValid.
   Result IsValid() const;
+  // Sets index to the object's number (First: its kind; Second: its stored index).
   Result GetIndex(Index& index) const;
+  // Sets name to a copy of the object's name, up to any zero byte (a constraint's name is its key).
   Result GetName(String& name) const;
 
  protected:
@@ -257,7 +276,9 @@ class HALVEX_API IObject {
 // Objects that carry constraints, found by exact key.
 class HALVEX_API IObjectVorn : public IObject {
  public:
+  // Stands constraint on the object's own constraint whose key is exactly key; false when it has none.
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const;
+  // As above, without copying key; false for a null key.
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const;
   // Sets count to the number of constraints the object owns; false (count
   // untouched) when the object cannot hand out constraints.
@@ -272,9 +293,14 @@ template <class T>
 class ContainerT {
  public:
   ContainerT() = default;
+  // The object's operations; through an empty handle each answers false.
   T* operator->() { return &obj_; }
   const T* operator->() const { return &obj_; }
+  // True when the handle stands on a record (which may still answer false
+  // to IObject::IsValid).
   Result IsValid() const { return Result(detail::Access::Model(obj_) != nullptr); }
+  // Empties the handle; true when it stood on a record. The record stays the
+  // connection's.
   Result Release() {
     const bool had = detail::Access::Model(obj_) != nullptr;
     detail::Access::Unbind(*this);
@@ -291,7 +317,10 @@ template <class T>
 class IteratorT : public ContainerT<T> {
  public:
   IteratorT() = default;
+  // True while the iterator stands on an element, not past the end.
   Result IsValid() const { return Result(pos_ < end_); }
+  // Moves to the next element the enumeration's filter lets through (past
+  // the end after the last); returns the iterator as it was.
   IteratorT operator++(int) {
     IteratorT old = *this;
     if (pos_ < end_) {
@@ -351,7 +380,9 @@ class IVornDiffPair;
 
 class HALVEX_API IVornConstraint : public IObject {
  public:
+  // Sets data.Type and the member of that type (an integer also sets DoubleValue; a list is refilled); the other members keep what they held.
   Result GetValue(ConstraintData& data) const;
+  // Sets text to the value written out as text (a copy) and type to its value-type code.
   Result GetValueByString(String& text, EConstraintType& type) const;
   // The value-type code alone, without reading the value.
   Result GetValueType(EConstraintType& type) const;
@@ -359,7 +390,9 @@ class HALVEX_API IVornConstraint : public IObject {
 
 class HALVEX_API ISnapshot : public IObject {
  public:
+  // Stands config on the snapshot's configuration of exactly that name; false when there is none.
   Result GetVornConfig(ContainerT<IVornConfig>& config, const String& name) const;
+  // Refills blocks (cleared first) with copies of the names of the snapshot's top-level blocks, in order.
   Result GetListTopLevelBlocks(ListT<BlockInfo>& blocks) const;
   // Refills configs (cleared first) with the snapshot's configuration names
   // in order; for tools that list a design.
@@ -368,10 +401,15 @@ class HALVEX_API ISnapshot : public IObject {
 
 class HALVEX_API IVornConfig : public IObject {
  public:
+  // Stands design on the configuration's design: its layers, classes, rules and design constraints.
   Result GetVornDesign(ContainerT<IVornDesign>& design) const;
+  // Stands it on the first of the configuration's physical nets, in stored order (past the end when none).
   Result GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const;
+  // Stands it on the first of the configuration's electrical nets, in stored order.
   Result GetIterElectricalNets(IteratorT<IVornElectricalNet>& it) const;
+  // Stands it on the first of the configuration's differential pairs, in stored order.
   Result GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const;
+  // Stands it on the first of the configuration's components, in stored order.
   Result GetIterVornComps(IteratorT<IVornComp>& it) const;
   // Stands it on the first electrical net, in GetIterElectricalNets order,
   // whose name is exactly name, or past the end when there is none; the
@@ -382,41 +420,57 @@ class HALVEX_API IVornConfig : public IObject {
 
 class HALVEX_API IVornDesign : public IObjectVorn {
  public:
+  // Stands it on the first of the design's layers (conductors and dielectrics), in stored order.
   Result GetIterLayers(IteratorT<IVornLayer>& it) const;
+  // Stands it on the first top-level constraint class; false when the class tree is damaged.
   Result GetIterConstraintClasses(IteratorT<IVornConstraintClass>& it) const;
+  // Stands it on the first of the design's noise rules, in stored order.
   Result GetIterNoiseRules(IteratorT<IVornNoiseRule>& it) const;
+  // Stands it on the first of the design's constant variables, in stored order.
   Result GetIterConstVars(IteratorT<IVornConstVar>& it) const;
+  // Stands it on the first of the design's rule schemes, in stored order.
   Result GetIterSchemes(IteratorT<IVornScheme>& it) const;
 };
 
 class HALVEX_API IVornScheme : public IObject {
  public:
+  // Stands it on the scheme's first top-level net class rule; false when the rule tree is damaged.
   Result GetIterSchemaNetClassRules(IteratorT<IVornSchemaNetClassRule>& it) const;
 };
 
 class HALVEX_API IVornSchemaNetClassRule : public IObjectVorn {
  public:
+  // Stands it on the rule's first child rule; false when the rule tree is damaged.
   Result GetIterSchemeNetClassRuleChild(IteratorT<IVornSchemaNetClassRule>& it) const;
+  // Stands it on the first of the rule's per-layer rules, in stored order.
   Result GetIterLayerRules(IteratorT<IVornLayerRule>& it) const;
 };
 
 class HALVEX_API IVornLayerRule : public IObjectVorn {
  public:
+  // Sets index to the stored index of the layer the rule is for.
   Result GetLayerIndex(int& index) const;
+  // Stands layer on the layer the rule is for; false when that layer is not in the design.
   Result GetParentLayer(ContainerT<IVornLayer>& layer) const;
 };
 
 class HALVEX_API IVornLayer : public IObjectVorn {
  public:
+  // Sets type to the layer's kind (conductor or dielectric).
   Result GetType(ELayerType& type) const;
+  // Sets number to the layer's stored layer number.
   Result GetLayerNumber(int& number) const;
+  // Sets number to the layer's stored number among the conductor layers.
   Result GetMetallicLayerNumber(int& number) const;
 };
 
 class HALVEX_API IVornConstraintClass : public IObjectVorn {
  public:
+  // Sets name to the class's path from the top-level class, the names joined by separator (a copy); false when the chain is deeper than a design may nest.
   Result GetHierarchicalName(String& name, char separator) const;
+  // Stands parent on the enclosing class; false for a top-level class.
   Result GetParentConstraintClass(ContainerT<IVornConstraintClass>& parent) const;
+  // Stands it on the class's first child class; false when the class tree is damaged.
   Result GetIterChildConstraintClasses(IteratorT<IVornConstraintClass>& it) const;
 };
 
@@ -424,14 +478,18 @@ class HALVEX_API IVornNoiseRule : public IObjectVorn {};
 
 class HALVEX_API IVornConstVar : public IObject {
  public:
+  // Sets type to whether the variable holds a number or a text.
   Result GetType(EConstVarType& type) const;
+  // Sets value to a copy of the variable's value as text, up to any zero byte.
   Result GetValue(String& value) const;
 };
 
 // A logical component.
 class HALVEX_API IComp : public IObject {
  public:
+  // Sets label to a copy of the logical component's label.
   Result GetLabel(String& label) const;
+  // Sets value to a copy of the first attribute of exactly that name and type; false when there is none.
   Result GetAttribute(const String& name, String& value, EAttributeType type) const;
 };
 
@@ -440,7 +498,9 @@ class HALVEX_API IPin : public IObject {};
 
 class HALVEX_API IVornComp : public IObjectVorn {
  public:
+  // Stands it on the first of the component's logical components, in stored order.
   Result GetIterLogicComp(IteratorT<IComp>& it) const;
+  // Stands it on the first of the component's pins whose kind is in kinds; the walk skips the others.
   Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
   // Stands it on the first pin GetIterPins(it, kinds) would reach whose name
   // is exactly name, or past the end; as FindElectricalNet.
@@ -449,55 +509,80 @@ class HALVEX_API IVornComp : public IObjectVorn {
 
 class HALVEX_API IVornPin : public IObjectVorn {
  public:
+  // Stands logical on the logical pin this pin realises; false when it has none.
   Result GetPin(ContainerT<IPin>& logical) const;
+  // Sets kind to the pin's kind (component pin, via, test point, ...).
   Result GetVornType(EVornPinType& kind) const;
+  // Sets type to the pin's electrical type.
   Result GetType(EPinType& type) const;
+  // Stands it on the first of the pin's child pins whose kind is in kinds; false when the pin tree is damaged.
   Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+  // Stands parent on the pin this one is a child of; false for a pin without one.
   Result GetParentPin(ContainerT<IVornPin>& parent) const;
+  // Stands net on the physical net the pin is on; false when it is on none.
   Result GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const;
+  // Stands component on the component the pin belongs to; false when it belongs to none.
   Result GetParentVornComp(ContainerT<IVornComp>& component) const;
 };
 
 class HALVEX_API IVornPhysicalNet : public IObjectVorn {
  public:
+  // Stands net on the electrical net this physical net is part of; false when it is part of none.
   Result GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const;
+  // Stands it on the first of the net's pins whose kind is in kinds; the walk skips the others.
   Result GetIterPins(IteratorT<IVornPin>& it, BitContainerT<EVornPinType> kinds) const;
+  // Stands it on the first of the net's from-tos, in stored order.
   Result GetIterFromTos(IteratorT<IVornFromTo>& it) const;
+  // Sets type to whether the net is a signal or a supply.
   Result GetType(EPhysicalNetType& type) const;
 };
 
 class HALVEX_API IVornFromTo : public IObjectVorn {
  public:
+  // Stands pin on the from-to's first pin; false when it is not in the design.
   Result GetPinFrom(ContainerT<IVornPin>& pin) const;
+  // Stands pin on the from-to's second pin; false when it is not in the design.
   Result GetPinTo(ContainerT<IVornPin>& pin) const;
+  // Stands net on the physical net the from-to belongs to.
   Result GetParentPhysicalNet(ContainerT<IVornPhysicalNet>& net) const;
 };
 
 class HALVEX_API IVornElectricalNet : public IObjectVorn {
  public:
+  // Stands it on the first of the net's physical nets, in stored order.
   Result GetIterPhysicalNets(IteratorT<IVornPhysicalNet>& it) const;
+  // Stands it on the first of the net's pin pairs whose type is in types.
   Result GetIterPinPairs(IteratorT<IVornPinPair>& it, BitContainerT<EPinPairType, 1> types) const;
+  // Stands pair on the differential pair the net is in; false when it is in none.
   Result GetParentDiffPair(ContainerT<IVornDiffPair>& pair) const;
+  // Stands cls on the constraint class the net is in; false when it is in none.
   Result GetConstraintClass(ContainerT<IVornConstraintClass>& cls) const;
 };
 
 class HALVEX_API IVornPinPair : public IObjectVorn {
  public:
+  // Stands pin on the pair's first pin.
   Result GetFirstPin(ContainerT<IVornPin>& pin) const;
+  // Stands pin on the pair's second pin.
   Result GetSecondPin(ContainerT<IVornPin>& pin) const;
+  // Stands net on the electrical net the pair belongs to.
   Result GetParentElectricalNet(ContainerT<IVornElectricalNet>& net) const;
 };
 
 class HALVEX_API IVornDiffPair : public IObjectVorn {
  public:
+  // Stands net on the pair's first electrical net.
   Result GetFirstElecNet(ContainerT<IVornElectricalNet>& net) const;
+  // Stands net on the pair's second electrical net.
   Result GetSecondElecNet(ContainerT<IVornElectricalNet>& net) const;
 };
 
 // The connection. Not copyable; one per client.
 class HALVEX_API HalvexPI {
  public:
+  // A connection with no design open.
   HalvexPI();
+  // Closes the design; every handle into it becomes invalid.
   ~HalvexPI();
   HalvexPI(const HalvexPI&) = delete;
   HalvexPI& operator=(const HalvexPI&) = delete;
@@ -505,6 +590,7 @@ class HALVEX_API HalvexPI {
   // Opens the design at request.DatabasePath. On failure the previously open
   // design, if any, stays open and LastError() tells why.
   Result OpenHalvex(ProjectData& request);
+  // True while a design is open.
   Result IsOpenHalvex() const;
   // Closes the design; every handle into it becomes invalid. False when
   // nothing was open.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@ namespace Halvex {
 // rows of the new database's tables named beside each count.
 struct ImportSummary {
   uint64_t components = 0;  // component
-  uint64_t pins = 0;        // pin
+  uint64_t pins = 0;        // pin (of every kind: pinKinds holds them by kind)
   uint64_t nets = 0;        // electrical_net
   uint64_t classes = 0;     // constraint_class
   uint64_t layers = 0;      // layer
   uint64_t pairs = 0;       // diff_pair
+  // The pins by their kind (EVornPinType: 0 component pins, 3 mounting
+  // holes, ...); only the kinds met are present, and the counts add up to pins.
+  std::map<int32_t, uint64_t> pinKinds;
 };
 
 // Reads the description file and writes OUTPUT_DIR/design.db (creating the

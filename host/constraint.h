@@ -1,0 +1,90 @@
+// The constraint object, and the one way every object kind hands out a
+// constraint by key and reads a key's value.
+#ifndef VORN_HOST_CONSTRAINT_H
+#define VORN_HOST_CONSTRAINT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/wrapper.h"
+#include "vorn/vorn_ext.h"
+
+class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>>,
+                           public iVORN_ConstraintType {
+ public:
+  using Named::Named;
+  // Made in storage the API object keeps for reuse (null when none can be
+  // had); released back to that storage, which outlives the API object while
+  // constraints hold its blocks.
+  static void* operator new(size_t size, vorn::Api* api) noexcept;
+  static void operator delete(void* object, vorn::Api* api) noexcept;
+  static void operator delete(void* object) noexcept;
+  std::string GetValueText() override;
+  double GetValueDouble() override;
+  int GetValueInt() override;
+  void AppendValues(std::vector<double>& values) override;
+  int GetValueType() override;
+};
+
+namespace vorn {
+
+// A new constraint of the object's with that key, or null.
+template <class Db>
+iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  // The key as it is: a Halvex::String would copy it for every lookup.
+  if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
+  return new (api) CHalvex_Constraint(api, constraint);
+}
+
+// The number of constraints the object owns; 0 when it cannot list them.
+template <class Db>
+int OwnConstraintCount(const Halvex::ContainerT<Db>& object) {
+  uint32_t count = 0;
+  if (!object->GetConstraintCount(count)) return 0;
+  return count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(count);
+}
+
+// A new constraint at that position of the object's own, or null.
+template <class Db>
+iVORN_Constraint* OwnConstraint(Api* api, const Halvex::ContainerT<Db>& object, int position) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  if (position < 0 || !object->GetConstraintAt(constraint, static_cast<uint32_t>(position))) return nullptr;
+  return new (api) CHalvex_Constraint(api, constraint);
+}
+
+// GetConstraint(key), and the list of its own constraints, for every object
+// kind that carries constraints.
+template <class Base>
+class WithConstraints : public Base, public iVORN_OwnConstraints {
+ public:
+  using Base::Base;
+  iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
+  int GetOwnConstraintCount() override { return OwnConstraintCount(this->m_handle); }
+  iVORN_Constraint* GetOwnConstraint(int position) override {
+    return OwnConstraint(this->m_api, this->m_handle, position);
+  }
+};
+
+// The value of a constraint read as text, as a number (its double member) or
+// as an integer (its integer member); nothing when there is no constraint.
+// Each takes the constraint and releases it.
+std::optional<std::string> TakeText(iVORN_Constraint* constraint);
+std::optional<double> TakeDouble(iVORN_Constraint* constraint);
+std::optional<int> TakeInt(iVORN_Constraint* constraint);
+
+// A key's value read as text; empty when the object has no such constraint.
+template <class Db>
+std::string ConstraintText(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
+  return TakeText(ConstraintOf(api, object, key)).value_or(std::string());
+}
+
+// The rule that a net's "PCLASS" constraint names (null: the "(Default)"
+// rule); takes and releases the constraint.
+iVORN_NetClassRule* RuleNamedBy(Api* api, iVORN_Constraint* pclass);
+
+}  // namespace vorn
+
+#endif

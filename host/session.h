@@ -1,0 +1,46 @@
+// What every wrapper holds on to: the API object that made it, seen as the
+// open connection and what the subsystems share through it. The API object
+// (access/api.h) is the one kind of session; the root operations a wrapper
+// leads to (FindLayer, FindNetClassRule, ...) are iGetVORNDataAPI's.
+#ifndef VORN_HOST_SESSION_H
+#define VORN_HOST_SESSION_H
+
+#include "halvex/halvex.h"
+#include "host/block_pool.h"
+#include "host/discretes.h"
+#include "shared/platform.h"
+#include "vorn/vorn.h"
+
+namespace vorn {
+
+class Session : public iGetVORNDataAPI {
+ public:
+  Halvex::HalvexPI& Connection() { return m_halvex; }
+  vorn::Platform& Platform() { return *m_platform; }
+  // Storage for constraint wrappers; null when none could be made.
+  BlockPool* ConstraintStorage() { return m_constraintStorage; }
+  // The "DSN_DISCRETES" groups of the active configuration's design, parsed
+  // at the first call after ForgetSelection (one API object serves one
+  // thread: no lock); null when the design has none.
+  const DiscretePrefixes* Discretes();
+
+ protected:
+  // platform supplies the clock and the files; it must outlive this object.
+  explicit Session(vorn::Platform* platform);
+  ~Session();
+  // A design opened or a configuration selected: what was read of the last
+  // selection is read again when next asked for.
+  void ForgetSelection() { m_discretesState = DiscretesState::kUnread; }
+
+  Halvex::HalvexPI m_halvex;
+
+ private:
+  vorn::Platform* m_platform;
+  BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
+  enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
+  DiscretePrefixes m_discretes;
+};
+
+}  // namespace vorn
+
+#endif

@@ -1,0 +1,162 @@
+// The one wrapper and iterator pattern every object kind is built from.
+//
+// A wrapper CHalvex_X derives from its interface and holds the API object
+// that made it and a handle on one database object. An iterator CHalvex_X_it
+// derives from iVORN_Iterator first and the wrapper second: one object with an
+// iterator face and an element face whose handle stands on the current
+// element. Release on either a wrapper or an element face deletes the whole
+// object through the wrapper's virtual destructor.
+#ifndef VORN_HOST_WRAPPER_H
+#define VORN_HOST_WRAPPER_H
+
+#include <new>
+#include <string>
+
+#include "halvex/halvex.h"
+#include "vorn/vorn.h"
+
+namespace vorn {
+
+// The API object that made a wrapper, as host/session.h shows it.
+class Session;
+using Api = Session;
+
+template <class Iface, class Db>
+class Wrapper : public Iface {
+ public:
+  using Interface = Iface;
+  using DbObject = Db;
+  using Handle = Halvex::ContainerT<Db>;
+
+  Wrapper(Api* api, const Handle& handle) : m_api(api), m_handle(handle) {}
+  virtual ~Wrapper() {
+    if (m_handle.IsValid()) m_handle.Release();
+  }
+  Wrapper(const Wrapper&) = delete;
+  Wrapper& operator=(const Wrapper&) = delete;
+
+  void Release() override { delete this; }
+
+  Api* GetApi() const { return m_api; }
+  const Handle& GetHandle() const { return m_handle; }
+  void SetHandle(const Handle& handle) { m_handle = handle; }
+
+ protected:
+  Api* m_api;
+  Handle m_handle;
+};
+
+// GetName: the database object's name, empty when it gives none.
+template <class Base>
+class Named : public Base {
+ public:
+  using Base::Base;
+  std::string GetName() override {
+    Halvex::String name;
+    this->m_handle->GetName(name);
+    return name.str();
+  }
+};
+
+// GetIndex: the low 24 bits of the index's second word; 0 for an invalid object.
+template <class Base>
+class Indexed : public Base {
+ public:
+  using Base::Base;
+  int GetIndex() override {
+    if (!this->m_handle->IsValid()) return 0;
+    Halvex::Index index;
+    this->m_handle->GetIndex(index);
+    return static_cast<int>(index.Second & 0xffffffU);
+  }
+};
+
+// Clone: a standalone wrapper with a second handle on the same object.
+template <class Base, class Self>
+class Cloneable : public Base {
+ public:
+  using Base::Base;
+  typename Base::Interface* Clone() override { return new (std::nothrow) Self(this->m_api, this->m_handle); }
+};
+
+// The two-faced iterator over a database enumeration of Elem's objects.
+template <class Elem>
+class IteratorOf : public iVORN_Iterator, public Elem {
+ public:
+  using DbIterator = Halvex::IteratorT<typename Elem::DbObject>;
+
+  IteratorOf(Api* api, const DbIterator& it) : Elem(api, typename Elem::Handle()), m_it(it) {
+    this->SetHandle(m_it);  // an empty enumeration leaves an empty handle
+  }
+  bool Next() override {
+    m_it++;
+    if (m_it.IsValid()) this->SetHandle(m_it);
+    return IsValid();
+  }
+  bool IsValid() override { return static_cast<bool>(m_it.IsValid()); }
+  // The database iterator, for lookups that stop on a match.
+  DbIterator& Position() { return m_it; }
+
+ private:
+  DbIterator m_it;
+};
+
+// An iterator face over a filled database iterator, or null when the
+// enumeration failed.
+template <class It>
+iVORN_Iterator* MakeIterator(Api* api, const typename It::DbIterator& it, Halvex::Result filled) {
+  if (!filled) return nullptr;
+  return new (std::nothrow) It(api, it);
+}
+
+// A standalone wrapper on a filled handle, or null when the lookup failed.
+template <class W>
+typename W::Interface* MakeWrapper(Api* api, const typename W::Handle& handle, Halvex::Result filled) {
+  if (!filled) return nullptr;
+  return new (std::nothrow) W(api, handle);
+}
+
+// A new wrapper W on the object that the database operation op of object
+// leads to, or null when op fails.
+template <class W, class Db, class Op>
+typename W::Interface* Related(Api* api, const Halvex::ContainerT<Db>& object, Op op) {
+  typename W::Handle out;
+  return MakeWrapper<W>(api, out, (object.operator->()->*op)(out));
+}
+
+// The iterator face of a new It over the enumeration op of object (with its
+// filter arguments), or null when op fails.
+template <class It, class Db, class Op, class... Args>
+iVORN_Iterator* Enumerate(Api* api, const Halvex::ContainerT<Db>& object, Op op, Args... args) {
+  typename It::DbIterator it;
+  return MakeIterator<It>(api, it, (object.operator->()->*op)(it, args...));
+}
+
+// Runs an iterator up to the first element whose name is exactly name and
+// hands out its element face; releases the iterator and gives null when no
+// element matches. With stopAtInvalid the walk also ends at the first element
+// that is not valid itself.
+template <class It>
+typename It::Interface* FindByName(iVORN_Iterator* face, const char* name, bool stopAtInvalid = false) {
+  auto* it = dynamic_cast<It*>(face);
+  if (it == nullptr) return nullptr;
+  while (it->IsValid()) {
+    if (stopAtInvalid && !it->Position()->IsValid()) break;
+    if (it->GetName() == name) return it;
+    it->Next();
+  }
+  it->Release();
+  return nullptr;
+}
+
+// The element face of a new It standing where a database lookup left the
+// iterator, or null when the lookup ran past the end.
+template <class It>
+typename It::Interface* ElementAt(Api* api, const typename It::DbIterator& it) {
+  if (!it.IsValid()) return nullptr;
+  return new (std::nothrow) It(api, it);
+}
+
+}  // namespace vorn
+
+#endif
