@@ -28,12 +28,39 @@ std::string FirstKey(const std::string& head, size_t brace) {
   return end == std::string::npos ? std::string() : head.substr(i + 1, end - i - 1);
 }
 
+// The root element's name of XML text (after a declaration, comments and
+// processing instructions; a DOCTYPE's name counts), without its prefix.
+std::string XmlRoot(const std::string& head, size_t i) {
+  for (;;) {
+    i = SkipSpace(head, i);
+    if (head.compare(i, 4, "<!--") == 0) {
+      const size_t end = head.find("-->", i + 4);
+      if (end == std::string::npos) return {};
+      i = end + 3;
+    } else if (head.compare(i, 2, "<?") == 0) {
+      const size_t end = head.find("?>", i + 2);
+      if (end == std::string::npos) return {};
+      i = end + 2;
+    } else {
+      break;
+    }
+  }
+  if (head.compare(i, 9, "<!DOCTYPE") == 0) i = SkipSpace(head, i + 9);
+  else if (i < head.size() && head[i] == '<') ++i;
+  else return {};
+  const size_t end = head.find_first_of(" \t\r\n/>[", i);
+  std::string name = head.substr(i, end == std::string::npos ? std::string::npos : end - i);
+  const size_t colon = name.find(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
 InputKind ByContent(const std::string& head, const std::string& path) {
   if (head.size() >= 16 && std::memcmp(head.data(), "SQLite format 3", 16) == 0) return InputKind::kDatabase;
   size_t i = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   i = SkipSpace(head, i);
   if (head.compare(i, 10, "(kicad_pcb") == 0) return InputKind::kKicadBoard;
   if (head.compare(i, 10, "(kicad_sch") == 0) return InputKind::kKicadSchematic;
+  if (i < head.size() && head[i] == '<' && XmlRoot(head, i) == "IPC-2581") return InputKind::kIpc2581;
   if (i < head.size() && head[i] == '{') {
     const std::string key = FirstKey(head, i);
     if (key == "halvex" || key == "snapshots") return InputKind::kDescription;
@@ -92,6 +119,8 @@ std::string KicadAdvice(const std::string& path, InputKind kind) {
     }
     case InputKind::kKicadSchematic:
       return path + ": a KiCad schematic holds no board: import the .kicad_pcb";
+    case InputKind::kIpc2581:
+      return path + ": an IPC-2581 file; import it first: vorn import " + path + " --output DIR";
     default:
       return {};
   }

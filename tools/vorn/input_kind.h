@@ -16,13 +16,15 @@ enum class InputKind {
   kKicadBoard,      // .kicad_pcb
   kKicadProject,    // .kicad_pro
   kKicadSchematic,  // .kicad_sch
+  kIpc2581,         // XML whose root element is IPC-2581, whatever the name
   kOther,
 };
 
 // Reads at most the first 4 KiB of a regular file.
 InputKind RecogniseInput(const std::string& path);
 
-// For a path that names a KiCad board, project or schematic, what to do
+// For a path that names a KiCad board, project or schematic or an IPC-2581
+// file, what to do
 // instead of opening it as a design (one line, beginning with the path);
 // empty for anything else.
 std::string KicadAdvice(const std::string& path, InputKind kind);
