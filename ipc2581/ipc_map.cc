@@ -236,13 +236,12 @@ void Mapper::StackupLayers(const Stackup& stackup, const StackupGroup& group) {
   for (const StackupLayer& l : group.layers) order.push_back(&l);
   std::vector<double> sequence;
   bool numbered = true;
+  bool anyNumber = false;
   for (const StackupLayer* l : order) {
     const auto n = l->sequence ? Number(*l->sequence) : std::nullopt;
-    if (!n) {
-      numbered = false;
-      break;
-    }
-    sequence.push_back(*n);
+    anyNumber = anyNumber || n.has_value();
+    numbered = numbered && n.has_value();
+    sequence.push_back(n.value_or(0));
   }
   if (numbered) {
     std::vector<size_t> idx(order.size());
@@ -251,7 +250,7 @@ void Mapper::StackupLayers(const Stackup& stackup, const StackupGroup& group) {
     std::vector<const StackupLayer*> sorted;
     for (size_t i : idx) sorted.push_back(order[i]);
     order.swap(sorted);
-  } else if (!order.empty()) {
+  } else if (anyNumber) {
     w_.Add("sequence", stackup.place,
            "not every StackupLayer of \"" + group.name + "\" has a numeric sequence: the layers stay in file order");
   }

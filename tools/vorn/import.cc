@@ -106,6 +106,7 @@ std::string Refusal(const std::string& path, InputKind kind) {
     case InputKind::kDescription:
     case InputKind::kKicadBoard:
     case InputKind::kIpc2581:
+    case InputKind::kXml:  // the IPC-2581 reader refuses it with its place and root
       break;
   }
   return {};
@@ -129,7 +130,7 @@ int RunImport(const ImportOptions& options) {
   const bool ok = kind == InputKind::kKicadBoard
                       ? ImportBoard(options, summary, error, warnings) &&
                             (!options.noImage || Halvex::RemoveDesignImage(options.output, error))
-                  : kind == InputKind::kIpc2581
+                  : kind == InputKind::kIpc2581 || kind == InputKind::kXml
                       ? ImportIpc(options, summary, error, warnings, kinds)
                       : Halvex::ImportDescription(options.input, options.output, options.force, !options.noImage,
                                                   summary, error);

@@ -60,7 +60,7 @@ InputKind ByContent(const std::string& head, const std::string& path) {
   i = SkipSpace(head, i);
   if (head.compare(i, 10, "(kicad_pcb") == 0) return InputKind::kKicadBoard;
   if (head.compare(i, 10, "(kicad_sch") == 0) return InputKind::kKicadSchematic;
-  if (i < head.size() && head[i] == '<' && XmlRoot(head, i) == "IPC-2581") return InputKind::kIpc2581;
+  if (i < head.size() && head[i] == '<') return XmlRoot(head, i) == "IPC-2581" ? InputKind::kIpc2581 : InputKind::kXml;
   if (i < head.size() && head[i] == '{') {
     const std::string key = FirstKey(head, i);
     if (key == "halvex" || key == "snapshots") return InputKind::kDescription;

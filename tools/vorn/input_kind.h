@@ -17,6 +17,7 @@ enum class InputKind {
   kKicadProject,    // .kicad_pro
   kKicadSchematic,  // .kicad_sch
   kIpc2581,         // XML whose root element is IPC-2581, whatever the name
+  kXml,             // other XML (import names its root in the refusal)
   kOther,
 };
 
