@@ -13,66 +13,97 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "halvex/builder.h"
 #include "loader.h"
-#include "model.h"
 #include "shape.h"
 
 namespace {
 
-using namespace Halvex::detail;
+using Halvex::ConstraintValue;
+using Halvex::DesignBuilder;
+using Halvex::ObjectHead;
+using Halvex::Ref;
+
+// One constraint as drawn, kept until its object is made.
+struct Value {
+  const char* key;
+  int code;
+  int32_t i = 0;
+  double d = 0;
+  std::string text;
+};
 
 class Generator {
  public:
   Generator(size_t components, uint64_t seed, double varyPercent)
       : components_(components), rng_(seed), varyRng_(seed + 1), vary_(varyPercent / 100.0) {}
 
-  void Fill(Model& model) {
-    auto snap = std::make_unique<SnapshotRec>();
-    Common(*snap, Kind::Snapshot, 1, bench::kSnapshot);
-    snap->blocks = {"TOP", "IO"};
-    auto cfg = std::make_unique<ConfigRec>();
-    Common(*cfg, Kind::Config, 1, bench::kConfig);
-    cfg_ = cfg.get();
+  void Fill(DesignBuilder& b) {
+    b_ = &b;
+    b.BeginSnapshot();
+    b.SnapshotHead(Head(bench::kSnapshot, 1));
+    b.Block("TOP");
+    b.Block("IO");
+    b.BeginConfig();
+    b.ConfigHead(Head(bench::kConfig, 1));
     Design();
     Components();
-    Nets();
-    snap->configs.push_back(std::move(cfg));
-    model.snapshotList.push_back(snap.get());
-    model.snapshots.push_back(std::move(snap));
+    // The differential pairs rename their nets, which are made before the
+    // pairs are drawn: a first pass with the same draws finds them.
+    const std::mt19937_64 rng = rng_, varyRng = varyRng_;
+    Nets(false);
+    rng_ = rng;
+    varyRng_ = varyRng;
+    Nets(true);
+    b.EndConfig();
+    b.EndSnapshot();
   }
 
+  size_t pins = 0, nets = 0, pinPairs = 0, diffPairs = 0;
+
  private:
-  static void Common(ObjectRec& rec, Kind kind, uint32_t index, std::string name) {
-    rec.kind = kind;
-    rec.index = index;
-    rec.name = std::move(name);
-    rec.hasName = true;
+  ObjectHead Head(const std::string& name, uint32_t index) {
+    names_.push_back(name);  // the builder copies it during the call; this keeps it until then
+    return ObjectHead{true, names_.back(), index, 0};
   }
 
   // A value of the key's type; texts look like what designers write.
-  void Constrain(ObjectRec& rec, const bench::Key* keys, size_t count) {
+  std::vector<Value> Draw(const bench::Key* keys, size_t count) {
+    std::vector<Value> values;
     for (size_t k = 0; k < count; ++k) {
-      ConstraintRec& c = rec.constraints.emplace_back();
-      c.SetKey(keys[k].name);
-      c.index = static_cast<uint32_t>(k + 1);
+      Value v{keys[k].name, keys[k].code, 0, 0, std::string()};
       // The variation draws from its own generator, so the design's
       // shape and every other value stay as they are without it.
       const bool vary = vary_ > 0 && std::uniform_real_distribution<double>(0, 1)(varyRng_) < vary_;
       switch (keys[k].code) {
-        case 1: c.SetInt(static_cast<int32_t>(Uniform(0, 12)) + (vary ? 1 : 0)); break;
-        case 2: c.SetDouble(static_cast<double>(Uniform(50, 5000)) * 1e-6 * (vary ? 1.1 : 1.0)); break;
-        default: c.SetText(Text(keys[k].name) + (vary ? "_v" : "")); break;
+        case 1: v.i = static_cast<int32_t>(Uniform(0, 12)) + (vary ? 1 : 0); break;
+        case 2: v.d = static_cast<double>(Uniform(50, 5000)) * 1e-6 * (vary ? 1.1 : 1.0); break;
+        default: v.text = Text(keys[k].name) + (vary ? "_v" : ""); break;
       }
-      c.code = static_cast<uint8_t>(keys[k].code);
+      values.push_back(std::move(v));
     }
+    return values;
   }
   template <size_t N>
-  void Constrain(ObjectRec& rec, const bench::Key (&keys)[N]) {
-    Constrain(rec, keys, N);
+  std::vector<Value> Draw(const bench::Key (&keys)[N]) {
+    return Draw(keys, N);
+  }
+  // The values as constraints of the object just made (kind, handle).
+  void Constrain(Halvex::ObjectKind kind, uint32_t object, const std::vector<Value>& values) {
+    if (b_ == nullptr) return;
+    for (size_t k = 0; k < values.size(); ++k) {
+      ConstraintValue c;
+      c.code = static_cast<uint8_t>(values[k].code);
+      c.intValue = values[k].i;
+      c.doubleValue = values[k].d;
+      c.text = values[k].text;
+      b_->ConstraintOf(kind, object, values[k].key, static_cast<uint32_t>(k + 1), 0, c);
+    }
   }
 
   std::string Text(const char* key) {
@@ -92,84 +123,66 @@ class Generator {
   static constexpr const char* kRuleNames[] = {"(Default)", "Power", "HS", "DDR", "USB", "PCIe"};
 
   void Design() {
-    DesignRec& d = cfg_->design;
-    Common(d, Kind::Design, 1, "bench");
-    Constrain(d, bench::kDesignKeys);
+    DesignBuilder& b = *b_;
+    const uint32_t design = b.Design(Head("bench", 1));
+    Constrain(Halvex::ObjectKind::Design, design, Draw(bench::kDesignKeys));
     // Conductors with a dielectric between each two.
-    std::vector<const LayerRec*> conductors;
+    std::vector<std::pair<uint32_t, std::string>> conductors;
     for (int n = 0; n < 2 * bench::kConductorLayers - 1; ++n) {
-      LayerRec& l = cfg_->layerStore.emplace_back();
       const bool conductor = n % 2 == 0;
-      Common(l, Kind::Layer, static_cast<uint32_t>(n + 1),
-             conductor ? "L" + std::to_string(n / 2 + 1) : "D" + std::to_string(n / 2 + 1));
-      l.type = conductor ? 0 : 1;
-      l.number = n + 1;
-      l.metallic = conductor ? n / 2 + 1 : 0;
-      Constrain(l, bench::kLayerKeys);
-      d.layers.push_back(&l);
-      if (conductor) conductors.push_back(&l);
+      const std::string name = conductor ? "L" + std::to_string(n / 2 + 1) : "D" + std::to_string(n / 2 + 1);
+      const uint32_t l = b.LayerAt(n, Head(name, static_cast<uint32_t>(n + 1)), conductor ? 0 : 1, n + 1,
+                                   conductor ? n / 2 + 1 : 0);
+      Constrain(Halvex::ObjectKind::Layer, l, Draw(bench::kLayerKeys));
+      if (conductor) conductors.emplace_back(l, name);
     }
     // Classes: three groups of four, each with three leaves.
     uint32_t classIndex = 0;
+    int64_t topSeq = 0;
+    const auto cls = [&](const std::string& name, uint32_t parent, int64_t seq) {
+      const uint32_t c = b.ClassRow(Head(name, ++classIndex));
+      b.ClassPlace(c, parent == UINT32_MAX ? Ref::None() : Ref::Handle(parent), seq);
+      Constrain(Halvex::ObjectKind::ConstraintClass, c, Draw(bench::kClassKeys));
+      return c;
+    };
     for (const char* top : {"SIGNAL", "POWER", "HIGHSPEED"}) {
-      ClassRec& t = cfg_->classStore.emplace_back();
-      Common(t, Kind::ConstraintClass, ++classIndex, top);
-      Constrain(t, bench::kClassKeys);
-      d.classes.push_back(&t);
+      const uint32_t t = cls(top, UINT32_MAX, topSeq++);
       for (int m = 1; m <= 4; ++m) {
-        ClassRec& mid = cfg_->classStore.emplace_back();
-        Common(mid, Kind::ConstraintClass, ++classIndex, std::string(top) + "_G" + std::to_string(m));
-        mid.parent = &t;
-        Constrain(mid, bench::kClassKeys);
-        t.children.push_back(&mid);
-        for (int l = 1; l <= 3; ++l) {
-          ClassRec& leaf = cfg_->classStore.emplace_back();
-          Common(leaf, Kind::ConstraintClass, ++classIndex, mid.name + "_" + std::to_string(l));
-          leaf.parent = &mid;
-          Constrain(leaf, bench::kClassKeys);
-          mid.children.push_back(&leaf);
-          leaves_.push_back(&leaf);
-        }
+        const std::string midName = std::string(top) + "_G" + std::to_string(m);
+        const uint32_t mid = cls(midName, t, m - 1);
+        for (int l = 1; l <= 3; ++l) leaves_.push_back(cls(midName + "_" + std::to_string(l), mid, l - 1));
       }
     }
     // The master scheme's rules; the high-speed ones have children. Every
     // rule has a rule for each conductor layer.
-    SchemeRec& master = cfg_->schemeStore.emplace_back();
-    Common(master, Kind::Scheme, 1, "(Master)");
-    d.schemes.push_back(&master);
+    const uint32_t master = b.SchemeAt(0, Head("(Master)", 1));
     uint32_t ruleIndex = 0, layerRuleIndex = 0;
-    const auto rule = [&](const std::string& name, RecList& into) -> RuleRec& {
-      RuleRec& r = cfg_->ruleStore.emplace_back();
-      Common(r, Kind::Rule, ++ruleIndex, name);
-      Constrain(r, bench::kRuleKeys);
-      into.push_back(&r);
+    const auto rule = [&](const std::string& name, uint32_t parent, int64_t seq) {
+      const uint32_t r = b.RuleRow(Head(name, ++ruleIndex));
+      b.RulePlace(r, master, parent == UINT32_MAX ? Ref::None() : Ref::Handle(parent), seq);
+      Constrain(Halvex::ObjectKind::Rule, r, Draw(bench::kRuleKeys));
       for (size_t n = 0; n < conductors.size(); ++n) {
-        LayerRuleRec& lr = cfg_->layerRuleStore.emplace_back();
-        Common(lr, Kind::LayerRule, ++layerRuleIndex, conductors[n]->name);
-        lr.layer = conductors[n];
-        lr.layerIndex = static_cast<int32_t>(n + 1);
-        Constrain(lr, bench::kLayerRuleKeys);
-        r.layerRules.push_back(&lr);
+        const uint32_t lr = b.LayerRuleAt(r, static_cast<int64_t>(n), Head(conductors[n].second, ++layerRuleIndex),
+                                          Ref::Handle(conductors[n].first), static_cast<int32_t>(n + 1));
+        Constrain(Halvex::ObjectKind::LayerRule, lr, Draw(bench::kLayerRuleKeys));
       }
       return r;
     };
+    int64_t ruleSeq = 0;
     for (const char* name : kRuleNames) {
-      RuleRec& r = rule(name, master.rules);
-      if (std::strcmp(name, "DDR") == 0 || std::strcmp(name, "PCIe") == 0)
-        for (const char* child : {"DATA", "ADDR", "CLK"}) rule(child, r.children);
+      const uint32_t r = rule(name, UINT32_MAX, ruleSeq++);
+      if (std::strcmp(name, "DDR") == 0 || std::strcmp(name, "PCIe") == 0) {
+        int64_t childSeq = 0;
+        for (const char* child : {"DATA", "ADDR", "CLK"}) rule(child, r, childSeq++);
+      }
     }
     for (int n = 1; n <= 8; ++n) {
-      NoiseRuleRec& nr = cfg_->noiseRuleStore.emplace_back();
-      Common(nr, Kind::NoiseRule, static_cast<uint32_t>(n), "XTALK" + std::to_string(n));
-      Constrain(nr, bench::kNoiseRuleKeys);
-      d.noiseRules.push_back(&nr);
+      const uint32_t nr = b.NoiseRuleAt(n - 1, Head("XTALK" + std::to_string(n), static_cast<uint32_t>(n)));
+      Constrain(Halvex::ObjectKind::NoiseRule, nr, Draw(bench::kNoiseRuleKeys));
     }
-    for (int n = 1; n <= 4; ++n) {
-      ConstVarRec& v = cfg_->constVarStore.emplace_back();
-      Common(v, Kind::ConstVar, static_cast<uint32_t>(n), "VAR" + std::to_string(n));
-      v.value = std::to_string(n * 1.1);
-      d.constVars.push_back(&v);
-    }
+    for (int n = 1; n <= 4; ++n)
+      b.ConstVarAt(n - 1, Head("VAR" + std::to_string(n), static_cast<uint32_t>(n)), 0, std::to_string(n * 1.1));
+    names_.clear();
   }
 
   // The kind of part, its prefix and its pin count.
@@ -203,33 +216,34 @@ class Generator {
   }
 
   void Components() {
+    DesignBuilder& b = *b_;
     uint32_t pinIndex = 0;
     for (size_t n = 0; n < components_; ++n) {
       const Part part = PickPart();
-      CompRec& comp = cfg_->compStore.emplace_back();
-      Common(comp, Kind::Component, static_cast<uint32_t>(n + 1), part.prefix + std::to_string(n + 1));
-      Constrain(comp, bench::kComponentKeys);
-      if (part.pins == 2) comp.constraints[0].SetText(std::to_string(Uniform(1, 99)) + (Uniform(0, 1) ? "K" : "nF"));
-      cfg_->components.push_back(&comp);
-      LogicalCompRec& logical = cfg_->logicalCompStore.emplace_back();
-      Common(logical, Kind::LogicalComp, static_cast<uint32_t>(n + 1), comp.name);
-      logical.hasLabel = true;
-      logical.label = comp.name;
-      logical.attributes.push_back(AttributeRec{"Part Number", 2, part.partNumber});
-      comp.logical.push_back(&logical);
+      const std::string name = part.prefix + std::to_string(n + 1);
+      const uint32_t comp = b.ComponentAt(static_cast<int64_t>(n), Head(name, static_cast<uint32_t>(n + 1)));
+      std::vector<Value> values = Draw(bench::kComponentKeys);
+      if (part.pins == 2) {
+        values[0].code = 3;
+        values[0].text = std::to_string(Uniform(1, 99)) + (Uniform(0, 1) ? "K" : "nF");
+      }
+      Constrain(Halvex::ObjectKind::Component, comp, values);
+      const uint32_t logical = b.LogicalCompAt(comp, 0, Head(name, static_cast<uint32_t>(n + 1)), true, name);
+      b.AttributeOf(logical, "Part Number", 2, part.partNumber);
       for (size_t p = 0; p < part.pins; ++p) {
         ++pinIndex;
-        ObjectRec& logicalPin = cfg_->logicalPinStore.emplace_back();
-        Common(logicalPin, Kind::LogicalPin, pinIndex, PinName(p, part.pins));
-        PinRec& pin = cfg_->pinStore.emplace_back();
-        Common(pin, Kind::Pin, pinIndex, logicalPin.name);
-        pin.type = static_cast<int32_t>(Uniform(0, 3) == 0 ? 9 : Uniform(1, 3));
-        pin.logical = &logicalPin;
-        pin.component = &comp;
-        Constrain(pin, bench::kPinKeys);
-        comp.pins.push_back(&pin);
+        const std::string pinName = PinName(p, part.pins);
+        const uint32_t logicalPin = b.LogicalPinRow(Head(pinName, pinIndex));
+        const int32_t type = static_cast<int32_t>(Uniform(0, 3) == 0 ? 9 : Uniform(1, 3));
+        const uint32_t pin = b.PinAt(Ref::Handle(comp), static_cast<int64_t>(p), Head(pinName, pinIndex), 0, type,
+                                     Ref::Handle(logicalPin), Ref::None(), 0);
+        Constrain(Halvex::ObjectKind::Pin, pin, Draw(bench::kPinKeys));
+        pins_.push_back(pin);
+        names_.clear();
       }
+      names_.clear();
     }
+    pins = pins_.size();
   }
 
   // Net sizes: mostly two-pin, some wide buses of a few pins, a few power
@@ -242,71 +256,76 @@ class Generator {
     return Uniform(21, 50);
   }
 
-  void Nets() {
-    std::vector<PinRec*> pins;
-    pins.reserve(cfg_->pinStore.size());
-    for (PinRec& p : cfg_->pinStore) pins.push_back(&p);
-    std::shuffle(pins.begin(), pins.end(), rng_);
-    pins.resize(pins.size() - pins.size() / 50);
+  // With emit false, only the draws and the differential pairs' names.
+  void Nets(bool emit) {
+    DesignBuilder* b = emit ? b_ : nullptr;
+    DesignBuilder* const saved = b_;
+    b_ = b;
+    std::vector<uint32_t> order = pins_;
+    std::shuffle(order.begin(), order.end(), rng_);
+    order.resize(order.size() - order.size() / 50);
     uint32_t netIndex = 0, pairIndex = 0;
-    for (size_t at = 0; at + 2 <= pins.size();) {
-      const size_t size = std::min(PickNetSize(), pins.size() - at);
+    std::vector<uint32_t> enets;     // handles, when emitting
+    std::vector<size_t> pairCounts;  // pin pairs per net
+    for (size_t at = 0; at + 2 <= order.size();) {
+      const size_t size = std::min(PickNetSize(), order.size() - at);
       ++netIndex;
-      char name[32];
-      std::snprintf(name, sizeof name, "N%06u", netIndex);
-      ENetRec& enet = cfg_->enetStore.emplace_back();
-      Common(enet, Kind::ElectricalNet, netIndex, name);
-      enet.cls = leaves_[Uniform(0, leaves_.size() - 1)];
-      Constrain(enet, bench::kENetKeys);
-      cfg_->enets.push_back(&enet);
-      PNetRec& pnet = cfg_->pnetStore.emplace_back();
-      Common(pnet, Kind::PhysicalNet, netIndex, name);
-      pnet.type = size >= 21 ? 1 : 0;
-      pnet.enet = &enet;
-      Constrain(pnet, bench::kPNetKeys);
-      cfg_->pnets.push_back(&pnet);
-      enet.pnets.push_back(&pnet);
-      for (size_t p = 0; p < size; ++p) {
-        pins[at + p]->pnet = &pnet;
-        pnet.pins.push_back(pins[at + p]);
-      }
+      char base[32];
+      std::snprintf(base, sizeof base, "N%06u", netIndex);
+      const auto renamed = renamed_.find(netIndex);
+      const std::string name = renamed != renamed_.end() ? renamed->second : base;
+      const uint32_t cls = leaves_[Uniform(0, leaves_.size() - 1)];
+      uint32_t enet = 0;
+      if (b != nullptr) enet = b->ENetAt(netIndex - 1, Head(name, netIndex), Ref::Handle(cls));
+      Constrain(Halvex::ObjectKind::ElectricalNet, enet, Draw(bench::kENetKeys));
+      enets.push_back(enet);
+      uint32_t pnet = 0;
+      if (b != nullptr) pnet = b->PNetAt(netIndex - 1, Head(base, netIndex), size >= 21 ? 1 : 0, Ref::Handle(enet));
+      Constrain(Halvex::ObjectKind::PhysicalNet, pnet, Draw(bench::kPNetKeys));
+      if (b != nullptr)
+        for (size_t p = 0; p < size; ++p) b->PNetPinAt(pnet, order[at + p], static_cast<int64_t>(p));
       // The driver to each of up to three loads.
-      for (size_t p = 1; p < size && p <= 3; ++p) {
-        PinPairRec& pair = cfg_->pinPairStore.emplace_back();
-        Common(pair, Kind::PinPair, ++pairIndex, std::string(name) + "_" + std::to_string(p));
-        pair.first = pins[at];
-        pair.second = pins[at + p];
-        pair.enet = &enet;
-        Constrain(pair, bench::kPinPairKeys);
-        enet.pinPairs.push_back(&pair);
+      size_t pairs = 0;
+      for (size_t p = 1; p < size && p <= 3; ++p, ++pairs) {
+        ++pairIndex;
+        uint32_t pair = 0;
+        if (b != nullptr)
+          pair = b->PinPairAt(enet, static_cast<int64_t>(p - 1), Head(std::string(base) + "_" + std::to_string(p), pairIndex),
+                              0, Ref::Handle(order[at]), Ref::Handle(order[at + p]));
+        Constrain(Halvex::ObjectKind::PinPair, pair, Draw(bench::kPinPairKeys));
       }
+      pairCounts.push_back(pairs);
+      names_.clear();
       at += size;
     }
     // Differential pairs out of neighbouring two-pin nets, about one net in twenty.
     uint32_t diffIndex = 0;
-    for (size_t n = 0; n + 1 < cfg_->enetStore.size(); n += 2) {
-      ENetRec& p = cfg_->enetStore[n];
-      ENetRec& q = cfg_->enetStore[n + 1];
-      if (Uniform(0, 19) != 0 || p.pinPairs.size() != 1 || q.pinPairs.size() != 1) continue;
-      DiffPairRec& pair = cfg_->diffPairStore.emplace_back();
+    for (size_t n = 0; n + 1 < pairCounts.size(); n += 2) {
+      if (Uniform(0, 19) != 0 || pairCounts[n] != 1 || pairCounts[n + 1] != 1) continue;
       ++diffIndex;
-      Common(pair, Kind::DiffPair, diffIndex, "DP" + std::to_string(diffIndex));
-      p.name = pair.name + "_P";
-      q.name = pair.name + "_N";
-      pair.first = &p;
-      pair.second = &q;
-      p.diffPair = q.diffPair = &pair;
-      Constrain(pair, bench::kDiffPairKeys);
-      cfg_->diffPairs.push_back(&pair);
+      const std::string name = "DP" + std::to_string(diffIndex);
+      renamed_[static_cast<uint32_t>(n + 1)] = name + "_P";
+      renamed_[static_cast<uint32_t>(n + 2)] = name + "_N";
+      uint32_t pair = 0;
+      if (b != nullptr) pair = b->DiffPairAt(diffIndex - 1, Head(name, diffIndex), Ref::Handle(enets[n]), Ref::Handle(enets[n + 1]));
+      Constrain(Halvex::ObjectKind::DiffPair, pair, Draw(bench::kDiffPairKeys));
+      names_.clear();
     }
+    nets = netIndex;
+    pinPairs = pairIndex;
+    diffPairs = diffIndex;
+    b_ = saved;
   }
 
   size_t components_;
   std::mt19937_64 rng_;
   std::mt19937_64 varyRng_;
   double vary_;
-  ConfigRec* cfg_ = nullptr;
-  std::vector<const ClassRec*> leaves_;
+  DesignBuilder* b_ = nullptr;
+  std::vector<uint32_t> leaves_;
+  std::vector<uint32_t> pins_;
+  std::map<uint32_t, std::string> renamed_;  // net number: the name its differential pair gives it
+  std::vector<std::string> names_;
 };
 
 int Usage() {
@@ -335,15 +354,20 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (argc % 2 != 1 || components == 0 || output.empty() || !(vary >= 0 && vary <= 100)) return Usage();
-  Model model;
-  Generator(components, seed, vary).Fill(model);
+  Generator generator(components, seed, vary);
+  Halvex::DesignModel model;
   std::string error;
-  const ConfigRec& cfg = *model.snapshots[0]->configs[0];
+  try {
+    DesignBuilder builder;
+    generator.Fill(builder);
+    builder.Finish(model);
+  } catch (const Halvex::BuildError& e) {
+    std::fprintf(stderr, "vorn_generate: %s\n", e.what());
+    return 1;
+  }
   std::printf("%s: %zu components, %zu pins, %zu nets, %zu pin pairs, %zu differential pairs\n", output.c_str(),
-              cfg.compStore.size(), cfg.pinStore.size(), cfg.enetStore.size(), cfg.pinPairStore.size(),
-              cfg.diffPairStore.size());
-  Flat flat;
-  if (!BuildFlat(model, flat, error) || !WriteDatabase(flat, output, error)) {
+              components, generator.pins, generator.nets, generator.pinPairs, generator.diffPairs);
+  if (!Halvex::detail::WriteDatabase(*model.Flat(), output, error)) {
     std::fprintf(stderr, "vorn_generate: %s\n", error.c_str());
     return 1;
   }

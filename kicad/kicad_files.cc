@@ -1,15 +1,14 @@
 // Reading a board's files and importing it: the board, its project and its
 // custom rules become a description, which the loader checks and writes.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "halvex/builder.h"
 #include "halvex/import.h"
-#include "import_write.h"
 #include "kicad_import.h"
 #include "kicad_sexpr.h"
-#include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 
@@ -64,7 +63,8 @@ namespace kicad {
 bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, std::string& description,
                        std::string& source, std::string& error, std::vector<std::string>& warnings) {
   try {
-    const std::string path = ForwardSlashes(boardPath);
+    std::string path = boardPath;
+    std::replace(path.begin(), path.end(), '\\', '/');  // paths written on Windows
     if (path.empty()) {
       error = "no board path given";
       return false;
@@ -146,10 +146,10 @@ bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir
   if (!detail::kicad::DescribeBoardFile(boardPath, options, description, source, error, warnings)) return false;
   try {
     DesignModel model;
-    const bool read = detail::LoadDescription(description, source, model, error);
+    const bool read = ReadDescriptionText(description, source, model, error);
     std::string().swap(description);
     if (!read) return false;
-    return detail::WriteModelAtomically(*model.Flat(), outputDir, options.force, error, true, &summary);
+    return WriteDesign(model, outputDir, options.force, &summary, error);
   } catch (const std::exception& e) {
     error = boardPath + ": " + e.what();
     return false;

@@ -59,6 +59,40 @@ bool Before(const Link& x, const Link& y) { return x.owner < y.owner || (x.owner
 
 }  // namespace
 
+void ListBuild::ToLinks() {
+  ordered_ = false;
+  links_.reserve(members_.size() + 1);
+  size_t at = 0;
+  for (const Run& r : runs_)
+    for (uint32_t i = 0; i < r.count; ++i) links_.push_back(Link{r.owner, members_[at++], i});
+  std::vector<uint32_t>().swap(members_);
+  std::vector<Run>().swap(runs_);
+}
+
+template <class F>
+void ListBuild::Emit(F out) {
+  if (ordered_) {
+    size_t at = 0;
+    for (const Run& r : runs_) {
+      out(r.owner, members_.data() + at, r.count);
+      at += r.count;
+    }
+  } else {
+    if (!std::is_sorted(links_.begin(), links_.end(), Before)) std::stable_sort(links_.begin(), links_.end(), Before);
+    std::vector<uint32_t> members;
+    for (size_t i = 0; i < links_.size();) {
+      const uint32_t owner = links_[i].owner;
+      members.clear();
+      for (; i < links_.size() && links_[i].owner == owner; ++i) members.push_back(links_[i].member);
+      out(owner, members.data(), static_cast<uint32_t>(members.size()));
+    }
+  }
+  std::vector<uint32_t>().swap(members_);
+  std::vector<Run>().swap(runs_);
+  std::vector<Link>().swap(links_);
+  ordered_ = true;
+}
+
 // Open addressing at most two thirds full, each name's positions chained
 // in list order, so the first that passes a filter is found without a walk.
 NameIdx BuildState::Index(Range list, bool pins) {
@@ -105,18 +139,16 @@ NameIdx BuildState::Index(Range list, bool pins) {
 }
 
 void BuildState::MakeLists() {
+  // refs at its final size at once: the lists, then the two made from others.
+  size_t total = a->pnets.size();
+  for (const ListBuild& l : links) total += l.Size();
+  for (const FPin& p : a->pins) total += p.parent != kNoIndex ? 1 : 0;
+  a->refs.reserve(total);
   const auto emit = [&](ListKind k) {
-    std::vector<Link>& v = links[k];
-    if (!std::is_sorted(v.begin(), v.end(), Before)) std::stable_sort(v.begin(), v.end(), Before);
-    a->refs.reserve(a->refs.size() + v.size());
-    for (size_t i = 0; i < v.size();) {
-      const uint32_t owner = v[i].owner;
-      Range r{Narrow(a->refs.size()), 0};
-      for (; i < v.size() && v[i].owner == owner; ++i) a->refs.push_back(v[i].member);
-      r.count = Narrow(a->refs.size() - r.begin);
-      ListField(k, owner) = r;
-    }
-    std::vector<Link>().swap(v);
+    links[k].Emit([&](uint32_t owner, const uint32_t* members, uint32_t count) {
+      ListField(k, owner) = Range{Narrow(a->refs.size()), count};
+      a->refs.insert(a->refs.end(), members, members + count);
+    });
   };
   for (int k = 0; k < LListCount; ++k)
     if (k != LENetPNets && k != LPinChildren) emit(static_cast<ListKind>(k));

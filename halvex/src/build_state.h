@@ -33,6 +33,46 @@ struct Link {
   int64_t seq;
 };
 
+// The elements of one kind of list as they come. Nearly always they come
+// owner by owner, each at the next place of its owner's list: then only the
+// members and the owners' runs are kept. The first that does not turns them
+// into links, sorted at the end.
+class ListBuild {
+ public:
+  void Add(uint32_t owner, uint32_t member, int64_t seq) {
+    if (ordered_) {
+      if (!runs_.empty() && runs_.back().owner == owner && seq == runs_.back().count) {
+        ++runs_.back().count;
+        members_.push_back(member);
+        return;
+      }
+      if ((runs_.empty() || owner > runs_.back().owner) && seq == 0) {
+        runs_.push_back(Run{owner, 1});
+        members_.push_back(member);
+        return;
+      }
+      ToLinks();
+    }
+    links_.push_back(Link{owner, member, seq});
+  }
+  size_t Size() const { return ordered_ ? members_.size() : links_.size(); }
+  // Calls out(owner, first, count) for each owner's list in owner order,
+  // first pointing at its members; then frees what it held.
+  template <class F>
+  void Emit(F out);
+
+ private:
+  struct Run {
+    uint32_t owner;
+    uint32_t count;
+  };
+  void ToLinks();
+  bool ordered_ = true;
+  std::vector<uint32_t> members_;
+  std::vector<Run> runs_;
+  std::vector<Link> links_;
+};
+
 // A reference that names an object not seen yet.
 enum class Wait : uint8_t { PinParent, PNetENet, PNetPin, From, To, PairFirst, PairSecond, DiffFirst, DiffSecond, Layer, Class };
 struct Pending {
@@ -86,7 +126,7 @@ class BuildState {
   Kind curKind = Kind::Snapshot;  // the object constraints go to; Snapshot: none
   uint32_t curIndex = 0;
 
-  std::vector<Link> links[LListCount];
+  ListBuild links[LListCount];
 
   [[noreturn]] static void Fail(const std::string& path, const std::string& reason) { throw BuildError(path, reason); }
   ConfigState& Cfg(const char* what);
@@ -95,7 +135,7 @@ class BuildState {
   std::string Label(const Head& h) const;
   std::string NameOf(const Head& h) const;
   Head MakeHead(const ObjectHead& head) { return a->HeadOf(head.hasName, head.name, head.index, head.fail); }
-  void AddLink(ListKind k, uint32_t owner, uint32_t member, int64_t seq) { links[k].push_back(Link{owner, member, seq}); }
+  void AddLink(ListKind k, uint32_t owner, uint32_t member, int64_t seq) { links[k].Add(owner, member, seq); }
   void Register(std::unordered_map<std::string, uint32_t>& ids, const char* what, std::string id, uint32_t object,
                 const std::string& idPath);
 

@@ -546,8 +546,8 @@ void DesignBuilder::Finish(DesignModel& out) {
   Guard(*s_, [&] {
     BuildState& s = *s_;
     if (s.inSnapshot) BuildState::Fail(s.snapshotPath, "still open at the end of the design");
+    s.a->DropLookups();  // before the lists: what they free makes room for them
     s.MakeLists();
-    s.a->DropLookups();
     auto flat = std::make_unique<detail::Flat>();
     flat->fail = s.topFail;
     s.a->Attach(*flat);

@@ -311,6 +311,16 @@ uint32_t DesignBuilder::PinAt(const Ref& component, int64_t seq, const ObjectHea
   });
 }
 
+void DesignBuilder::PNetPinAt(uint32_t pnet, uint32_t pin, int64_t seq) {
+  Row(*s_, [&] {
+    BuildState& s = *s_;
+    const uint32_t n = s.Own(Kind::PhysicalNet, pnet), p = s.Own(Kind::Pin, pin);
+    if (s.a->pins[p].pnet != kNoIndex) BuildState::Fail("", "a pin put in a second physical net");
+    s.a->pins[p].pnet = n;
+    s.AddLink(detail::LPNetPins, n, p, seq);
+  });
+}
+
 void DesignBuilder::PinParent(uint32_t pin, const Ref& parent) {
   Row(*s_, [&] {
     BuildState& s = *s_;

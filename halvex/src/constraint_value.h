@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "halvex/halvex.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -19,18 +18,17 @@ bool IsDecimalNumber(std::string_view text);
 // A decimal number text as a double, read with '.' as the point in every
 // locale; out of range, +-HUGE_VAL or a signed zero.
 double DecimalToDouble(std::string_view text);
-// Fills data from the record: the code's own member, plus the double member
-// for integers and for decimal texts, and the integer member for whole
-// decimal texts that fit 32 bits.
-void FillValue(const ConstraintRec& rec, ConstraintData& data);
-// The value as text: the rendering when one is stored, otherwise the value
-// itself (numbers as FormatDouble or decimal, lists joined by ",").
-std::string RenderValue(const ConstraintRec& rec);
-
-// The same for any record that reads as ConstraintRec does (code, IntValue,
-// DoubleValue, Text, IntCount/IntAt, DoubleCount/DoubleAt, HasRendering,
-// Rendering).
+// A text value's members: the text, and the double and integer members
+// when it is a decimal number (the integer one when whole and within 32 bits).
 void FillText(std::string_view text, ConstraintData& data);
+
+// For a stored constraint read through a view (ConsView: code, IntValue,
+// DoubleValue, Text, IntCount/IntAt, DoubleCount/DoubleAt, HasRendering,
+// Rendering):
+// FillValueOf fills data with the code's own member, plus the double member
+// for integers and what FillText gives for texts; RenderValueOf gives the
+// rendering when one is stored, otherwise the value itself (numbers as
+// FormatDouble or decimal, lists joined by ",").
 
 template <class R>
 void FillValueOf(const R& rec, ConstraintData& data) {

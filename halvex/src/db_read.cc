@@ -62,7 +62,9 @@ void Reader::Read() {
       {"logical_pin", ObjectKind::LogicalPin}, {"pin", ObjectKind::Pin},
       {"physical_net", ObjectKind::PhysicalNet}, {"fromto", ObjectKind::FromTo},
       {"electrical_net", ObjectKind::ElectricalNet}, {"pin_pair", ObjectKind::PinPair},
-      {"diff_pair", ObjectKind::DiffPair},    {"constraint_value", ObjectKind::Constraint}};
+      {"diff_pair", ObjectKind::DiffPair},    {"constraint_value", ObjectKind::Constraint},
+      {"layer", ObjectKind::Layer},           {"constraint_class", ObjectKind::ConstraintClass},
+      {"rule", ObjectKind::Rule},             {"layer_rule", ObjectKind::LayerRule}};
   for (const auto& [table, kind] : hints) b_.Expect(kind, static_cast<uint64_t>(counts[table]));
 
   Stmt snaps(db_, "SELECT id, seq, name, idx, fail FROM snapshot ORDER BY seq, id", "snapshot");
@@ -109,7 +111,7 @@ void Reader::Read() {
 }
 
 void Reader::ReadConfig(int64_t cfgId) {
-  for (const AnyTable*& t : owners_) t = nullptr;
+  for (const Table*& t : owners_) t = nullptr;
   design_ = kNoIndex;
   int64_t seq = 0;
   {
@@ -229,7 +231,7 @@ void Reader::ReadConfig(int64_t cfgId) {
   {
     // A net is in one pair only: GetParentDiffPair has one answer.
     std::vector<bool> paired(enets.rows, false);
-    const uint32_t firstNet = enets.rows == 0 ? 0 : enets.Find(enets.base);
+    const uint32_t firstNet = enets.rows == 0 ? 0 : enets.First();
     Query q(db_, ", first_net, second_net", "diff_pair", cfgId);
     while (q.st.Step())
       Load(q, diffPairs, Kind::DiffPair, seq, [&](const ObjectHead& h) {
@@ -311,7 +313,7 @@ void Reader::ReadConfig(int64_t cfgId) {
         if (parent) parented.emplace_back(pin, *parent);
         return pin;
       });
-    const uint32_t first = pins.rows == 0 ? 0 : pins.Find(pins.base);
+    const uint32_t first = pins.rows == 0 ? 0 : pins.First();
     std::vector<uint32_t> parent(pins.rows, kNoIndex);
     for (const auto& [pin, id] : parented) {
       const uint32_t p = pins.Get(id, "a pin");
@@ -388,27 +390,35 @@ bool ReadDatabaseId(const std::string& path, std::string& id, std::string& error
 
 bool ReadDatabase(const std::string& path, DesignModel& model, std::string& error) {
   WorkBudget budget;  // outlives the connection that counts it down
-  Db db;
-  std::string reason;
-  if (!OpenUntrusted(path, db.Out(), budget, reason)) {
-    error = path + ": " + reason;
-    return false;
+  DesignBuilder builder;
+  {
+    // The connection, and its page cache, go before the model is finished.
+    Db db;
+    std::string reason;
+    if (!OpenUntrusted(path, db.Out(), budget, reason)) {
+      error = path + ": " + reason;
+      return false;
+    }
+    try {
+      Reader(db, builder).Read();
+    } catch (const DbError& e) {
+      const std::string why = UntrustedFailure(e.code, budget);
+      error = path + ": " + (why.empty() ? "not a valid design database: " + e.message : why);
+      return false;
+    } catch (const BuildError& e) {
+      error = path + ": not a valid design database: " + e.what();
+      return false;
+    } catch (const std::exception& e) {
+      error = path + ": cannot read the database: " + e.what();
+      return false;
+    }
   }
   try {
-    DesignBuilder builder;
-    Reader(db, builder).Read();
     DesignModel built;
     builder.Finish(built);
     model = std::move(built);
-  } catch (const DbError& e) {
-    const std::string why = UntrustedFailure(e.code, budget);
-    error = path + ": " + (why.empty() ? "not a valid design database: " + e.message : why);
-    return false;
-  } catch (const BuildError& e) {
-    error = path + ": not a valid design database: " + e.what();
-    return false;
   } catch (const std::exception& e) {
-    error = path + ": cannot read the database: " + e.what();
+    error = path + ": not a valid design database: " + e.what();
     return false;
   }
   return true;

@@ -41,12 +41,28 @@ struct AnyTable {
   }
 };
 
+// While a table's ids run on from its first one by one, as the writer
+// numbers them, and its handles do the same, a row's handle is its id's
+// offset from the first: nothing is stored. The first id out of step puts
+// every row so far in the array.
 class Table : public AnyTable {
  public:
   explicit Table(const char* what) : what_(what) {}
   void Put(int64_t id, uint32_t handle) {
+    if (rows == 0) {
+      base = id;
+      first_ = handle;
+    }
+    if (inStep_ && id >= base && Offset(id, base) == rows && handle - first_ == rows) {
+      ++rows;
+      return;
+    }
+    if (inStep_) {
+      inStep_ = false;
+      dense.reserve(rows + 1);
+      for (size_t i = 0; i < rows; ++i) dense.push_back(first_ + static_cast<uint32_t>(i));
+    }
     ++rows;
-    if (dense.empty() && sparse.empty()) base = id;
     if (id >= base && Offset(id, base) == dense.size() && sparse.empty()) {
       dense.push_back(handle);
       return;
@@ -54,6 +70,12 @@ class Table : public AnyTable {
     if (Find(id) != kNoIndex || !sparse.emplace(id, handle).second)
       Fail(std::string("duplicate ") + what_ + " id " + std::to_string(id));
   }
+  uint32_t Find(int64_t id) const {
+    if (inStep_) return id >= base && Offset(id, base) < rows ? first_ + static_cast<uint32_t>(Offset(id, base)) : kNoIndex;
+    return AnyTable::Find(id);
+  }
+  // The handle of the first row; kNoIndex when there is none.
+  uint32_t First() const { return rows == 0 ? kNoIndex : inStep_ ? first_ : dense.empty() ? Find(base) : dense.front(); }
   uint32_t Get(int64_t id, const char* from) const {
     const uint32_t h = Find(id);
     if (h == kNoIndex)
@@ -65,6 +87,8 @@ class Table : public AnyTable {
 
  private:
   const char* what_;
+  bool inStep_ = true;
+  uint32_t first_ = 0;
 };
 
 class Reader {
@@ -136,7 +160,7 @@ class Reader {
 
   Db& db_;
   DesignBuilder& b_;
-  const AnyTable* owners_[static_cast<size_t>(Kind::Constraint) + 1] = {};
+  const Table* owners_[static_cast<size_t>(Kind::Constraint) + 1] = {};
   uint32_t design_ = kNoIndex;
   int64_t designId_ = 0;
   std::vector<Item> items_;  // of the configuration, by constraint and seq

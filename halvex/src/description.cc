@@ -3,6 +3,8 @@
 // hand: a misspelt member or a dangling reference is reported with its JSON
 // path instead of being quietly dropped.
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -299,12 +301,14 @@ class Prepass {
   std::string deepPath_;
 };
 
-}  // namespace
-
-bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error) {
+// Two passes over the document, each parsing it afresh through parse(sax):
+// the first checks its syntax, names and depth, the second builds. place
+// turns a byte offset into a line and column, for a syntax error.
+template <class Parse, class Place>
+bool Load(Parse parse, Place place, const std::string& source, DesignModel& model, std::string& error) {
   Prepass dups;
   try {
-    Json::sax_parse(text.begin(), text.end(), &dups);
+    parse(&dups);
     if (dups.TooDeep()) {
       error = source + ": " + (dups.DeepPath().empty() ? "" : dups.DeepPath() + ": ") + "nested deeper than " +
               std::to_string(kMaxJsonDepth) + " levels";
@@ -313,15 +317,7 @@ bool LoadDescription(std::string_view text, const std::string& source, DesignMod
   } catch (const nlohmann::json::parse_error& e) {
     // Line and column from the byte offset; the library's own text repeats them.
     size_t line = 1, column = 1;
-    const size_t end = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    place(e.byte == 0 ? 0 : e.byte - 1, line, column);
     std::string what = e.what();
     const size_t colon = what.find(": ", what.find("column"));
     if (colon != std::string::npos) what = what.substr(colon + 2);
@@ -339,7 +335,7 @@ bool LoadDescription(std::string_view text, const std::string& source, DesignMod
   try {
     DesignBuilder builder;
     Streamer streamer(builder);
-    Json::sax_parse(text.begin(), text.end(), &streamer);
+    parse(&streamer);
     DesignModel built;
     builder.Finish(built);
     model = std::move(built);
@@ -351,6 +347,71 @@ bool LoadDescription(std::string_view text, const std::string& source, DesignMod
     return false;
   }
   return true;
+}
+
+// Counts lines and columns over the characters up to end.
+class Places {
+ public:
+  void Over(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+  }
+  size_t line = 1, column = 1;
+};
+
+}  // namespace
+
+bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error) {
+  return Load([&](auto* sax) { return Json::sax_parse(text.begin(), text.end(), sax); },
+              [&](size_t end, size_t& line, size_t& column) {
+                Places places;
+                places.Over(text.data(), std::min(end, text.size()));
+                line = places.line;
+                column = places.column;
+              },
+              source, model, error);
+}
+
+// The file is read as it is parsed, never whole: a description may be far
+// larger than the model it makes.
+bool LoadDescriptionFile(const std::string& path, const std::string& source, DesignModel& model, std::string& error) {
+  const auto open = [&](std::ifstream& in) {
+    in.open(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot be read");
+  };
+  try {
+    return Load(
+        [&](auto* sax) {
+          std::ifstream in;
+          open(in);
+          return Json::sax_parse(in, sax);
+        },
+        [&](size_t end, size_t& line, size_t& column) {
+          std::ifstream in;
+          open(in);
+          Places places;
+          char buf[65536];
+          while (end > 0 && in) {
+            in.read(buf, static_cast<std::streamsize>(std::min(end, sizeof buf)));
+            const size_t got = static_cast<size_t>(in.gcount());
+            if (got == 0) break;
+            places.Over(buf, got);
+            end -= got;
+          }
+          line = places.line;
+          column = places.column;
+        },
+        source, model, error);
+  } catch (const std::exception& e) {
+    error = source + ": " + e.what();
+    return false;
+  }
 }
 
 }  // namespace detail

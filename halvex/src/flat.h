@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model.h"
+#include "ops.h"
 
 namespace Halvex {
 namespace detail {
@@ -193,9 +193,6 @@ uint64_t ElementSize(Arr a);
 // Points flat's spans at the arrays of block. False with error when an array
 // does not lie in the block; the block stays the caller's.
 bool Attach(const unsigned char* block, size_t size, const Layout& layout, Flat& flat, std::string& error);
-// A model built from model, owning its arrays. model is freed part by part
-// as it is laid out, and is empty afterwards.
-bool BuildFlat(Model& model, Flat& flat, std::string& error);
 
 }  // namespace detail
 }  // namespace Halvex

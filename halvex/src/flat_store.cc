@@ -111,11 +111,12 @@ void FlatStore::DropLookups() {
   std::unordered_map<uint32_t, uint32_t>().swap(textIds_);
 }
 
+// The arrays stay at the capacity they grew to: room never written takes no
+// memory, and trimming would copy each whole.
 void FlatStore::Attach(Flat& flat) {
-#define HALVEX_ARR_OWN(type, name)                  \
-  Narrow(name.size());                              \
-  if (name.capacity() > name.size() + name.size() / 8) name.shrink_to_fit(); \
-  flat.name.p = name.data();                        \
+#define HALVEX_ARR_OWN(type, name) \
+  Narrow(name.size());             \
+  flat.name.p = name.data();       \
   flat.name.n = static_cast<uint32_t>(name.size());
   HALVEX_FLAT_ARRAYS(HALVEX_ARR_OWN)
 #undef HALVEX_ARR_OWN

@@ -47,7 +47,7 @@ class FlatStore : public Flat::Owner {
                   const double* doubles, size_t doubleCount, bool rendered, std::string_view rendering);
   // Drops the lookup tables; the arrays stay.
   void DropLookups();
-  // Points flat's spans at the arrays, trimmed to their size.
+  // Points flat's spans at the arrays.
   void Attach(Flat& flat);
 
  private:

@@ -143,14 +143,10 @@ bool WriteImageFor(const std::string& directory, std::string& error) {
 
 namespace {
 
-// Takes the text over: it is freed once read, before the writing begins.
-bool Import(std::string text, const std::string& source, const std::string& outputDir, bool force,
+bool Import(const std::string& text, const std::string& source, const std::string& outputDir, bool force,
             std::string& error, bool image = true, ImportSummary* summary = nullptr) {
   DesignModel model;
-  const bool read = detail::LoadDescription(text, source, model, error);
-  std::string().swap(text);
-  if (!read) return false;
-  detail::ReturnFreedMemory();
+  if (!detail::LoadDescription(text, source, model, error)) return false;
   return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, image, summary);
 }
 
@@ -172,8 +168,12 @@ bool ImportFile(const std::string& descriptionPath, const std::string& outputDir
       error = path + ": cannot be read";
       return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Import(std::move(text), path, outputDir, force, error, image, summary);
+    in.close();
+    // Read as it is parsed: the description is not held whole beside the model.
+    DesignModel model;
+    if (!detail::LoadDescriptionFile(path, path, model, error)) return false;
+    detail::ReturnFreedMemory();
+    return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, image, summary);
   } catch (const std::exception& e) {
     error = descriptionPath + ": " + e.what();
     return false;
@@ -188,6 +188,30 @@ bool ImportDescriptionText(const std::string& text, const std::string& source, c
     return Import(text, source, outputDir, force, error);
   } catch (const std::exception& e) {
     error = source + ": " + e.what();
+    return false;
+  }
+}
+
+bool ReadDescriptionText(const std::string& text, const std::string& source, DesignModel& model,
+                         std::string& error) {
+  try {
+    return detail::LoadDescription(text, source, model, error);
+  } catch (const std::exception& e) {
+    error = source + ": " + e.what();
+    return false;
+  }
+}
+
+bool WriteDesign(const DesignModel& model, const std::string& outputDir, bool force, ImportSummary* summary,
+                 std::string& error) {
+  if (!model.Built()) {
+    error = outputDir + ": no design to write";
+    return false;
+  }
+  try {
+    return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, true, summary);
+  } catch (const std::exception& e) {
+    error = outputDir + ": " + e.what();
     return false;
   }
 }

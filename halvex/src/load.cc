@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "loader.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -18,20 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // 16 bytes with its NUL
-
-bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return true;
-}
 
 // Whether the file at path is a database (else a description); false with
 // error when it is neither or cannot be read.
@@ -56,12 +41,27 @@ bool Classify(const std::string& path, bool& database, std::string& error) {
   return true;
 }
 
-bool LoadDescriptionFile(const std::string& path, DesignModel& model, std::string& error) {
-  std::string text;
-  if (!ReadWhole(path, text, error)) return false;
-  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte order mark
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-  if (i < text.size() && text[i] == '{') return LoadDescription(text, path, model, error);
+// A description begins, after a UTF-8 byte order mark and white space, with
+// '{'; it is then read as it is parsed.
+bool LoadDescriptionAt(const std::string& path, DesignModel& model, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  char bom[3] = {};
+  in.read(bom, 3);
+  if (!(in.gcount() == 3 && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0)) {
+    in.clear();
+    in.seekg(0);
+  }
+  int ch = in.get();
+  while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') ch = in.get();
+  if (in.bad()) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  if (ch == '{') return LoadDescriptionFile(path, path, model, error);
   error = path + ": neither a design description nor a design database";
   return false;
 }
@@ -116,7 +116,7 @@ bool ResolveDesign(const std::string& path, std::string& file, bool& database, s
 
 bool LoadResolved(const std::string& file, bool database, DesignModel& model, std::string& error) {
   try {
-    return database ? ReadDatabase(file, model, error) : LoadDescriptionFile(file, model, error);
+    return database ? ReadDatabase(file, model, error) : LoadDescriptionAt(file, model, error);
   } catch (const std::exception& e) {
     error = file + ": " + e.what();
     return false;

@@ -8,7 +8,6 @@
 
 #include "flat.h"
 #include "halvex/builder.h"
-#include "model.h"
 
 namespace Halvex {
 namespace detail {
@@ -22,6 +21,8 @@ constexpr size_t kMaxNesting = 64;
 // "SOURCE: JSON.PATH: reason" (or "SOURCE: reason" where no member is at
 // fault) and model is left as it was.
 bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error);
+// The same from the file at path, read as it is parsed; source names it in messages.
+bool LoadDescriptionFile(const std::string& path, const std::string& source, DesignModel& model, std::string& error);
 
 // Reads a database file, opened read-only. On failure error names the file.
 bool ReadDatabase(const std::string& path, DesignModel& model, std::string& error);

@@ -6,19 +6,80 @@
 #include <limits>
 #include <string>
 
+#include <memory>
+#include <vector>
+
 #include "constraint_value.h"
 #include "decimal_comma_locale.h"
+#include "flat_access.h"
+#include "halvex/builder.h"
 #include "vocabulary.h"
 
 namespace {
 
 using Halvex::ConstraintData;
-using Halvex::detail::ConstraintRec;
+using Halvex::ConstraintValue;
+using Halvex::detail::ConsView;
 
-ConstraintRec Rec(int code) {
-  ConstraintRec rec;
-  rec.code = static_cast<uint8_t>(code);
-  return rec;
+// A design whose one constraint, the design's "K", is value, and a view of it.
+class One {
+ public:
+  explicit One(const ConstraintValue& value, uint64_t fail = 0, uint32_t index = 3) {
+    Halvex::DesignBuilder b;
+    b.BeginSnapshot();
+    b.BeginConfig();
+    b.Design(Halvex::ObjectHead{});
+    b.Constraint("K", index, fail, value);
+    b.EndConfig();
+    b.EndSnapshot();
+    b.Finish(model_);
+    view_ = std::make_unique<ConsView>(*model_.Flat(), 0);
+  }
+  const ConsView& operator*() const { return *view_; }
+  const Halvex::detail::Flat& Model() const { return *model_.Flat(); }
+
+ private:
+  Halvex::DesignModel model_;
+  std::unique_ptr<ConsView> view_;
+};
+
+ConstraintValue Code(int code) {
+  ConstraintValue v;
+  v.code = static_cast<uint8_t>(code);
+  return v;
+}
+ConstraintValue Int(int32_t i) {
+  ConstraintValue v = Code(1);
+  v.intValue = i;
+  return v;
+}
+ConstraintValue Double(double d) {
+  ConstraintValue v = Code(2);
+  v.doubleValue = d;
+  return v;
+}
+ConstraintValue Text(std::string_view t) {
+  ConstraintValue v = Code(3);
+  v.text = t;
+  return v;
+}
+ConstraintValue Ints(const std::vector<int32_t>& list) {
+  ConstraintValue v = Code(4);
+  v.ints = list.data();
+  v.intCount = list.size();
+  return v;
+}
+ConstraintValue Doubles(const std::vector<double>& list) {
+  ConstraintValue v = Code(5);
+  v.doubles = list.data();
+  v.doubleCount = list.size();
+  return v;
+}
+
+ConstraintData Filled(const ConstraintValue& v) {
+  ConstraintData data;
+  Halvex::detail::FillValueOf(*One(v), data);
+  return data;
 }
 
 TEST(IsDecimalNumber, WholeTextOnly) {
@@ -54,10 +115,7 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
       {"4.7K", 0.0, 0},       {"3000000000", 3e9, 0},   {"-2147483648", -2147483648.0, std::numeric_limits<int>::min()},
   };
   for (const Case& c : cases) {
-    ConstraintRec rec = Rec(3);
-    rec.SetText(c.text);
-    ConstraintData data;
-    Halvex::detail::FillValue(rec, data);
+    const ConstraintData data = Filled(Text(c.text));
     EXPECT_EQ(data.Type, 3) << c.text;
     EXPECT_EQ(std::string(data.StringValue), c.text);
     EXPECT_DOUBLE_EQ(data.DoubleValue, c.d) << c.text;
@@ -67,21 +125,8 @@ TEST(FillValue, TextThatIsANumberAlsoFillsTheNumbers) {
 }
 
 TEST(FillValue, EachCodeFillsItsOwnMember) {
-  ConstraintRec integer = Rec(1);
-  integer.SetInt(7);
-  ConstraintRec dbl = Rec(2);
-  dbl.SetDouble(7.9);
-  ConstraintRec ints = Rec(4);
-  ints.SetInts({1, 2});
-  ConstraintRec doubles = Rec(5);
-  doubles.SetDoubles({0.5, 1.5});
-
-  ConstraintData d1, d2, d4, d5, d6;
-  Halvex::detail::FillValue(integer, d1);
-  Halvex::detail::FillValue(dbl, d2);
-  Halvex::detail::FillValue(ints, d4);
-  Halvex::detail::FillValue(doubles, d5);
-  Halvex::detail::FillValue(Rec(6), d6);
+  const ConstraintData d1 = Filled(Int(7)), d2 = Filled(Double(7.9)), d4 = Filled(Ints({1, 2})),
+                       d5 = Filled(Doubles({0.5, 1.5})), d6 = Filled(Code(6));
   EXPECT_EQ(d1.IntValue, 7);
   EXPECT_DOUBLE_EQ(d1.DoubleValue, 7.0);
   EXPECT_EQ(d2.IntValue, 0);  // a double never fills the integer
@@ -93,30 +138,23 @@ TEST(FillValue, EachCodeFillsItsOwnMember) {
 }
 
 TEST(RenderValue, RenderingWinsThenTheValue) {
-  ConstraintRec integer = Rec(1);
-  integer.SetInt(-4);
-  ConstraintRec dbl = Rec(2);
-  dbl.SetDouble(1e-9);
-  ConstraintRec text = Rec(3);
-  text.SetText("4.7K");
-  ConstraintRec ints = Rec(4);
-  ints.SetInts({1, -2, 3});
-  ConstraintRec doubles = Rec(5);
-  doubles.SetDoubles({0.127, 4700.0});
-  ConstraintRec rendered = Rec(2);
-  rendered.SetDouble(0.5);
-  rendered.SetRendering("0.5 mm");
+  ConstraintValue rendered = Double(0.5);
+  rendered.rendered = true;
+  rendered.rendering = "0.5 mm";
   struct Case {
     const char* name;
-    const ConstraintRec& rec;
+    ConstraintValue value;
     const char* text;
   };
+  const std::vector<int32_t> ints{1, -2, 3};
+  const std::vector<double> doubles{0.127, 4700.0};
   const Case cases[] = {
-      {"integer", integer, "-4"},     {"double", dbl, "1e-09"},          {"text", text, "4.7K"},
-      {"int list", ints, "1,-2,3"},   {"double list", doubles, "0.127,4700"}, {"rendering", rendered, "0.5 mm"},
-      {"none", Rec(0), ""},           {"other", Rec(6), ""},
+      {"integer", Int(-4), "-4"},          {"double", Double(1e-9), "1e-09"},
+      {"text", Text("4.7K"), "4.7K"},      {"int list", Ints(ints), "1,-2,3"},
+      {"double list", Doubles(doubles), "0.127,4700"}, {"rendering", rendered, "0.5 mm"},
+      {"none", Code(0), ""},               {"other", Code(6), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Halvex::detail::RenderValue(c.rec), c.text) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Halvex::detail::RenderValueOf(*One(c.value)), c.text) << c.name;
 }
 
 TEST(Vocabulary, KnownKeysHaveOneCode) {
@@ -148,13 +186,7 @@ TEST(FillValue, DecimalTextIgnoresTheLocale) {
       {"123456789012345678901234567890e-30", 0.12345678901234568, 0},
   };
   std::vector<std::pair<ConstraintData, const Case*>> got;
-  for (const Case& c : cases) {
-    ConstraintRec rec;
-    rec.SetText(c.text);
-    ConstraintData data;
-    Halvex::detail::FillValue(rec, data);
-    got.emplace_back(data, &c);
-  }
+  for (const Case& c : cases) got.emplace_back(Filled(Text(c.text)), &c);
   comma.Restore();
   for (const auto& [data, c] : got) {
     EXPECT_DOUBLE_EQ(data.DoubleValue, c->value) << c->text;
@@ -162,8 +194,8 @@ TEST(FillValue, DecimalTextIgnoresTheLocale) {
   }
 }
 
-// A record packs its value, rendering and fail list into as little room as it
-// can; every combination must read back whole, after a copy and a move too.
+// A constraint keeps its value, rendering, fail list, key and stored index,
+// however its record packs them: wide indexes and the rare parts go beside it.
 TEST(ConstraintRecord, EveryPartReadsBackWhateverItShares) {
   struct Case {
     const char* name;
@@ -176,70 +208,57 @@ TEST(ConstraintRecord, EveryPartReadsBackWhateverItShares) {
     bool rendered;
     std::string rendering;
     uint64_t fail;
+    uint32_t index;
   };
   const std::string longText(40, 'x');
   const Case cases[] = {
-      {"bare integer", 1, -7, 0, "", {}, {}, false, "", 0},
-      {"integer, rendering and fail", 1, 2147483647, 0, "", {}, {}, true, "max", 5},
-      {"double with a long rendering", 2, 0, -0.125, "", {}, {}, true, longText, 0},
-      {"double failing", 2, 0, 1e300, "", {}, {}, false, "", uint64_t{1} << 63},
-      {"short text", 3, 0, 0, "4.7K", {}, {}, false, "", 0},
-      {"eight-byte text and rendering", 3, 0, 0, "12345678", {}, {}, true, "r", 0},
-      {"long text failing", 3, 0, 0, longText, {}, {}, true, "", 9},
-      {"empty text, empty rendering", 3, 0, 0, "", {}, {}, true, "", 0},
-      {"text with a zero byte", 3, 0, 0, std::string("a\0b", 3), {}, {}, false, "", 0},
-      {"integer pair", 4, 0, 0, "", {1, -2}, {}, false, "", 0},
-      {"integer list with rendering", 4, 0, 0, "", {1, 2, 3}, {}, true, "1 2 3", 1},
-      {"one double", 5, 0, 0, "", {}, {0.5}, false, "", 0},
-      {"double list failing", 5, 0, 0, "", {}, {0.5, -1.5, 3}, false, "", 2},
-      {"rendering only", 6, 0, 0, "", {}, {}, true, "text", 0},
-      {"no value", 0, 0, 0, "", {}, {}, false, "", 4},
+      {"bare integer", 1, -7, 0, "", {}, {}, false, "", 0, 3},
+      {"integer, rendering and fail", 1, 2147483647, 0, "", {}, {}, true, "max", 5, 3},
+      {"double with a long rendering", 2, 0, -0.125, "", {}, {}, true, longText, 0, 300},
+      {"double failing", 2, 0, 1e300, "", {}, {}, false, "", uint64_t{1} << 63, 1u << 30},
+      {"short text", 3, 0, 0, "4.7K", {}, {}, false, "", 0, 3},
+      {"eight-byte text and rendering", 3, 0, 0, "12345678", {}, {}, true, "r", 0, 3},
+      {"long text failing", 3, 0, 0, longText, {}, {}, true, "", 9, 3},
+      {"empty text, empty rendering", 3, 0, 0, "", {}, {}, true, "", 0, 3},
+      {"text with a zero byte", 3, 0, 0, std::string("a\0b", 3), {}, {}, false, "", 0, 3},
+      {"integer pair", 4, 0, 0, "", {1, -2}, {}, false, "", 0, 3},
+      {"integer list with rendering", 4, 0, 0, "", {1, 2, 3}, {}, true, "1 2 3", 1, 3},
+      {"one double", 5, 0, 0, "", {}, {0.5}, false, "", 0, 3},
+      {"double list failing", 5, 0, 0, "", {}, {0.5, -1.5, 3}, false, "", 2, 3},
+      {"rendering only", 6, 0, 0, "", {}, {}, true, "text", 0, 3},
+      {"no value", 0, 0, 0, "", {}, {}, false, "", 4, 0},
   };
-  const auto check = [](const ConstraintRec& rec, const Case& c, const char* how) {
-    SCOPED_TRACE(std::string(c.name) + ", " + how);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstraintValue v = Code(c.code);
+    v.intValue = c.intValue;
+    v.doubleValue = c.doubleValue;
+    v.text = c.text;
+    v.ints = c.ints.data();
+    v.intCount = c.ints.size();
+    v.doubles = c.doubles.data();
+    v.doubleCount = c.doubles.size();
+    v.rendered = c.rendered;
+    v.rendering = c.rendering;
+    const One one(v, c.fail, c.index);
+    const ConsView& rec = *one;
+    std::string_view key;
+    ASSERT_TRUE(one.Model().ConsKey(0, key));
+    EXPECT_EQ(key, "K");
+    EXPECT_EQ(one.Model().ConsIndex(0), c.index);
+    EXPECT_EQ(one.Model().ConsFail(0), c.fail);
+    EXPECT_TRUE(rec.Valid());
     EXPECT_EQ(static_cast<int>(rec.code), c.code);
-    EXPECT_EQ(rec.Key(), "K");
-    EXPECT_EQ(rec.index, 3u);
-    EXPECT_EQ(rec.Fail(), c.fail);
     EXPECT_EQ(rec.IntValue(), c.code == 1 ? c.intValue : 0);
     EXPECT_EQ(rec.DoubleValue(), c.code == 2 ? c.doubleValue : 0.0);
     EXPECT_EQ(rec.Text(), c.code == 3 ? c.text : std::string());
-    EXPECT_EQ(rec.Ints(), c.ints);
-    EXPECT_EQ(rec.Doubles(), c.doubles);
+    std::vector<int32_t> ints;
+    for (size_t i = 0; i < rec.IntCount(); ++i) ints.push_back(rec.IntAt(i));
+    EXPECT_EQ(ints, c.code == 4 ? c.ints : std::vector<int32_t>{});
+    std::vector<double> doubles;
+    for (size_t i = 0; i < rec.DoubleCount(); ++i) doubles.push_back(rec.DoubleAt(i));
+    EXPECT_EQ(doubles, c.code == 5 ? c.doubles : std::vector<double>{});
     EXPECT_EQ(rec.HasRendering(), c.rendered);
     EXPECT_EQ(rec.Rendering(), c.rendering);
-  };
-  for (const Case& c : cases) {
-    // The fail list and rendering first, the value last, as the database
-    // reader does not; then the other way round, as the description does.
-    for (bool valueFirst : {false, true}) {
-      ConstraintRec rec;
-      rec.SetKey("K");
-      rec.index = 3;
-      const auto value = [&] {
-        switch (c.code) {
-          case 1: rec.SetInt(c.intValue); break;
-          case 2: rec.SetDouble(c.doubleValue); break;
-          case 3: rec.SetText(c.text); break;
-          case 4: rec.SetInts(c.ints); break;
-          case 5: rec.SetDoubles(c.doubles); break;
-          default: rec.code = static_cast<uint8_t>(c.code); break;
-        }
-      };
-      if (valueFirst) value();
-      if (c.fail != 0) rec.SetFail(c.fail);
-      if (c.rendered) rec.SetRendering(c.rendering);
-      if (!valueFirst) value();
-      check(rec, c, valueFirst ? "value first" : "value last");
-      ConstraintRec copy(rec);
-      check(copy, c, "copied");
-      ConstraintRec moved(std::move(copy));
-      check(moved, c, "moved");
-      ConstraintRec assigned;
-      assigned.SetText(longText);
-      assigned = moved;
-      check(assigned, c, "assigned over a long text");
-      check(rec, c, "the original after copies");
-    }
   }
 }

@@ -17,7 +17,6 @@
 #include "halvex_temp_dir.h"
 #include "flat_access.h"
 #include "loader.h"
-#include "model.h"
 #include "untrusted_db.h"
 
 namespace Halvex {

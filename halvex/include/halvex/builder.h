@@ -239,6 +239,8 @@ class HALVEX_API DesignBuilder {
   // with a pnet, at pnetSeq in that net's pins.
   uint32_t PinAt(const Ref& component, int64_t seq, const ObjectHead& head, int32_t kind, int32_t type,
                  const Ref& logical, const Ref& pnet, int64_t pnetSeq);
+  // A pin added without a net put at seq in pnet's pins; a pin is in one net only.
+  void PNetPinAt(uint32_t pnet, uint32_t pin, int64_t seq);
   // The parent of a pin, which may have come after it. Cycles are the reader's to refuse.
   void PinParent(uint32_t pin, const Ref& parent);
   uint32_t FromToAt(uint32_t pnet, int64_t seq, const ObjectHead& head, const Ref& from, const Ref& to);

@@ -52,6 +52,19 @@ HALVEX_API bool RemoveDesignImage(const std::string& directory, std::string& err
 HALVEX_API bool ImportDescriptionText(const std::string& text, const std::string& source,
                                       const std::string& outputDir, bool force, std::string& error);
 
+class DesignModel;  // halvex/builder.h
+
+// Reads description text into model, with the checks and messages of
+// ImportDescription (source names the text in them); on failure model is
+// left as it was.
+HALVEX_API bool ReadDescriptionText(const std::string& text, const std::string& source, DesignModel& model,
+                                    std::string& error);
+// Writes a built model as OUTPUT_DIR/design.db and its image the way
+// ImportDescription does; on success summary, when not null, holds what was
+// written.
+HALVEX_API bool WriteDesign(const DesignModel& model, const std::string& outputDir, bool force,
+                            ImportSummary* summary, std::string& error);
+
 struct KicadImportOptions {
   bool force = false;  // replace an existing design.db
   // The "DSN_DISCRETES" classification by reference prefix; empty gives the
