@@ -75,7 +75,9 @@ bool ImportIpc2581(const std::string& path, const std::string& outputDir, const 
     vorn_ipc::ReadDesign(in, ec ? 0 : total, fs::path(source).stem().string(), found, model, options.progress);
     in.close();
     report();
-    return WriteDesign(model, outputDir, options.force, options.image, summary, error);
+    // Without an image, an old one beside the new database could only be refused: it goes.
+    return WriteDesign(model, outputDir, options.force, &summary, error) &&
+           (options.image || RemoveDesignImage(outputDir, error));
   } catch (const vorn_ipc::Refused& e) {
     error = e.what();
   } catch (const BuildError& e) {

@@ -249,18 +249,4 @@ bool ImportDescription(const std::string& descriptionPath, const std::string& ou
   return ImportFile(descriptionPath, outputDir, force, image, &summary, error);
 }
 
-bool WriteDesign(const DesignModel& model, const std::string& outputDir, bool force, bool image,
-                 ImportSummary& summary, std::string& error) {
-  if (!model.Built()) {
-    error = "no design to write";
-    return false;
-  }
-  try {
-    return detail::WriteModelAtomically(*model.Flat(), outputDir, force, error, image, &summary);
-  } catch (const std::exception& e) {
-    error = outputDir + ": " + e.what();
-    return false;
-  }
-}
-
 }  // namespace Halvex

@@ -12,8 +12,6 @@
 
 namespace Halvex {
 
-class DesignModel;
-
 // What an import wrote, counted over every snapshot and configuration: the
 // rows of the new database's tables named beside each count.
 struct ImportSummary {
@@ -88,12 +86,6 @@ HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string
 HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir,
                                  const KicadImportOptions& options, ImportSummary& summary, std::string& error,
                                  std::vector<std::string>& warnings);
-
-// Writes a finished model (halvex/builder.h) as OUTPUT_DIR/design.db and,
-// with image, its image, as ImportDescription does; summary holds what was
-// written.
-HALVEX_API bool WriteDesign(const DesignModel& model, const std::string& outputDir, bool force, bool image,
-                            ImportSummary& summary, std::string& error);
 
 struct Ipc2581ImportOptions {
   bool force = false;  // replace an existing design.db
