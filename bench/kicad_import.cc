@@ -1,6 +1,6 @@
 // The KiCad importer's own time on one board: reading the board, its project
-// and rules, and making the description text, without loading or writing the
-// database. Best of five runs; prints one JSON line.
+// and rules, and describing them to the builder (the model made), without
+// writing the database. Best of five runs; prints one JSON line.
 //   vorn_kicad_bench BOARD.kicad_pcb
 #include <algorithm>
 #include <chrono>
@@ -24,10 +24,11 @@ int main(int argc, char** argv) {
   }
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
-    std::string description, source, error;
+    std::string source, error;
     std::vector<std::string> warnings;
+    Halvex::DesignModel model;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = Halvex::detail::kicad::DescribeBoardFile(argv[1], {}, description, source, error, warnings);
+    const bool ok = Halvex::detail::kicad::DescribeBoardFile(argv[1], {}, model, source, error, warnings);
     const auto t1 = std::chrono::steady_clock::now();
     if (!ok) {
       std::fprintf(stderr, "vorn_kicad_bench: %s\n", error.c_str());

@@ -1,17 +1,15 @@
 // The KiCad board reader on any text, then what the importer does with what
-// it read: the description it makes must go through the strict loader
-// without anything but a refusal.
+// it read: describing it to the builder must end in a model or a refusal.
 #include <string>
 #include <string_view>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "kicad_board.h"
 #include "kicad_import.h"
 #include "kicad_sexpr.h"
-#include "loader.h"
+#include "halvex/builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace kicad = Halvex::detail::kicad;
@@ -32,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.boardSource = "fuzz.kicad_pcb";
   input.snapshot = "fuzz";
   std::vector<std::string> warnings;
-  const std::string description =
-      kicad::Describe(input, warnings).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  Halvex::DesignModel model;
-  std::string error;
-  Halvex::detail::LoadDescription(description, "fuzz.kicad_pcb", model, error);
+  try {
+    Halvex::DesignBuilder builder;
+    kicad::Describe(input, builder, warnings);
+    Halvex::DesignModel model;
+    builder.Finish(model);
+    if (!model.Built()) std::abort();
+  } catch (const std::runtime_error&) {
+    // a refusal: a rule of the model broken, or text it cannot hold
+  }
   return 0;
 }

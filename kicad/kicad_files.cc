@@ -19,7 +19,6 @@ namespace kicad {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 std::string ReadFile(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
@@ -42,16 +41,6 @@ std::string ReadFile(const std::string& path, bool& ok) {
 
 // The description as text. A name that is not valid UTF-8 is kept with the
 // bad bytes replaced, and said so.
-std::string DescriptionText(const Json& description, const std::string& source, std::vector<std::string>& warnings) {
-  try {
-    return description.dump();
-  } catch (const nlohmann::json::type_error&) {
-    warnings.push_back(source + ": text that is not UTF-8 was imported with U+FFFD in place of the bad bytes");
-    return description.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
-}
-
-
 }  // namespace
 
 }  // namespace kicad
@@ -60,7 +49,7 @@ std::string DescriptionText(const Json& description, const std::string& source, 
 namespace detail {
 namespace kicad {
 
-bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, std::string& description,
+bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, DesignModel& model,
                        std::string& source, std::string& error, std::vector<std::string>& warnings) {
   try {
     std::string path = boardPath;
@@ -119,7 +108,11 @@ bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& o
     input.boardSource = path;
     input.snapshot = fs::path(path).stem().string();
     input.discretes = options.discretes;
-    description = DescriptionText(Describe(input, warnings), path, warnings);
+    DesignBuilder builder;
+    Describe(input, builder, warnings);
+    DesignModel built;
+    builder.Finish(built);
+    model = std::move(built);
     source = path;
     return true;
   } catch (const ParseError& e) {
@@ -142,13 +135,10 @@ bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir
 
 bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir, const KicadImportOptions& options,
                       ImportSummary& summary, std::string& error, std::vector<std::string>& warnings) {
-  std::string description, source;
-  if (!detail::kicad::DescribeBoardFile(boardPath, options, description, source, error, warnings)) return false;
+  std::string source;
+  DesignModel model;
+  if (!detail::kicad::DescribeBoardFile(boardPath, options, model, source, error, warnings)) return false;
   try {
-    DesignModel model;
-    const bool read = ReadDescriptionText(description, source, model, error);
-    std::string().swap(description);
-    if (!read) return false;
     return WriteDesign(model, outputDir, options.force, &summary, error);
   } catch (const std::exception& e) {
     error = boardPath + ": " + e.what();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <deque>
+#include <stdexcept>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -63,10 +65,10 @@ std::string CopperUsage(const std::string& type) {
 
 class Mapper {
  public:
-  Mapper(const DescribeInput& input, std::vector<std::string>& warnings)
-      : in_(input), board_(*input.board), warnings_(warnings) {}
+  Mapper(const DescribeInput& input, DesignBuilder& builder, std::vector<std::string>& warnings)
+      : in_(input), board_(*input.board), b_(builder), warnings_(warnings) {}
 
-  Json Run();
+  void Run();
 
  private:
   void Warn(size_t offset, const std::string& what) {
@@ -81,17 +83,30 @@ class Mapper {
   void ChooseClasses();
   void ApplyRules();
   Json DesignValues();
-  Json Layers();
+  void Layers();
   void CheckThickness();
-  Json Schemes();
-  Json ConstraintClasses();
-  Json Components();
-  void Nets(Json& pnets, Json& enets);
-  Json DiffPairs();
+  void Schemes();
+  void ConstraintClasses();
+  void Components();
+  void Nets();
+  void DiffPairs();
+
+  // Text from the board as the model keeps it: bad UTF-8 replaced (and said
+  // once), no NUL character.
+  std::string Clean(const std::string& text);
+  ObjectHead Named(const std::string& name, uint32_t index) {
+    names_.push_back(Clean(name));
+    return ObjectHead{true, names_.back(), index, 0};
+  }
+  // The constraints of the builder's current object, in the object's order.
+  void Constrain(const Json& values);
 
   const DescribeInput& in_;
   const Board& board_;
+  DesignBuilder& b_;
   std::vector<std::string>& warnings_;
+  std::deque<std::string> names_;  // what heads point at, until the call that takes them is done
+  bool replaced_ = false;
 
   std::vector<NetClass> classes_;
   std::vector<size_t> classOfNet_;  // per net of netNames_, an index into classes_
@@ -209,20 +224,20 @@ void Mapper::CheckThickness() {
                                    " nm, and the board's thickness is " + std::to_string(*board_.thickness) + " nm");
 }
 
-Json Mapper::Layers() {
-  Json layers = Json::array();
+void Mapper::Layers() {
+  uint32_t position = 0;
   std::unordered_map<std::string, std::string> typeOf;
   for (const BoardLayer& l : board_.layers) typeOf.emplace(l.name, l.type);
   int number = 0;
   int metallic = 0;
   const auto conductor = [&](const std::string& name, const std::optional<int64_t>& thickness) {
-    Json layer{{"name", name}, {"type", 0}, {"number", ++number}, {"metallic", ++metallic}};
+    ++number;
+    b_.Layer(Named(name, ++position), 0, number, ++metallic);
     Json c = Json::object();
     const auto type = typeOf.find(name);
     c["LAYER_USAGE"] = CopperUsage(type == typeOf.end() ? std::string() : type->second);
     PutLength(c, "HEIGHT", thickness);
-    layer["constraints"] = std::move(c);
-    layers.push_back(std::move(layer));
+    Constrain(c);
     copper_.emplace_back(name, number);
   };
   if (board_.hasStackup) {
@@ -238,14 +253,13 @@ Json Mapper::Layers() {
       if (desc == nullptr) continue;  // silk screen, paste: no part of the board's body
       // A sublayer is a layer of its own: "dielectric 1", "dielectric 1 (2)", ...
       const std::string name = s.sublayer == 0 ? s.name : s.name + " (" + std::to_string(s.sublayer + 1) + ")";
-      Json layer{{"name", name}, {"type", 1}, {"number", ++number}};
+      b_.Layer(Named(name, ++position), 1, ++number, 0);
       Json c{{"LAYER_DESC", desc}};
       PutLength(c, "HEIGHT", s.thickness);
       if (!s.material.empty()) c["MATERIAL"] = s.material;
       if (s.epsilonR) c["DIELCONST"] = *s.epsilonR;
       if (s.lossTangent) c["LOSS_TAN"] = *s.lossTangent;
-      layer["constraints"] = std::move(c);
-      layers.push_back(std::move(layer));
+      Constrain(c);
     }
   } else {
     Warn("the board has no stackup: only its copper layers are imported");
@@ -257,11 +271,11 @@ Json Mapper::Layers() {
     });
     for (const BoardLayer* l : copper) conductor(l->name, std::nullopt);
   }
-  return layers;
 }
 
-Json Mapper::Schemes() {
-  Json rules = Json::array();
+void Mapper::Schemes() {
+  b_.BeginScheme(Named("(Master)", 1));
+  uint32_t position = 0;
   std::vector<size_t> order{defaultClass_};
   for (size_t i = 0; i < classes_.size(); ++i)
     if (i != defaultClass_) order.push_back(i);
@@ -269,6 +283,7 @@ Json Mapper::Schemes() {
   for (size_t i : order) {
     const NetClass& cls = classes_[i];
     if (!named.insert(cls.name).second) continue;
+    b_.BeginRule(Named(RuleName(cls.name), ++position));
     Json c = Json::object();
     for (const char* key : {"TRACE_TO_TRACE", "TRACE_TO_PAD", "TRACE_TO_VIA", "PAD_TO_PAD", "PAD_TO_VIA", "VIA_TO_VIA"})
       PutLength(c, key, cls.clearance);
@@ -282,25 +297,33 @@ Json Mapper::Schemes() {
     PutLength(c, "DP_VIA_GAP", cls.diffPairViaGap);
     const auto values = classValues_.find(i);
     if (values != classValues_.end()) c.update(values->second);
-    Json layerRules = Json::array();
+    Constrain(c);
+    uint32_t layerRule = 0;
     for (const auto& [layer, number] : copper_) {
+      const std::string layerName = Clean(layer);
+      b_.LayerRule(ObjectHead{false, {}, ++layerRule, 0}, Ref::Id(layerName), number);
       Json lc{{"ROUTE", 1}};
       PutLength(lc, "TYP_TRACE_WIDTH", cls.trackWidth);
-      layerRules.push_back(Json{{"layer", layer}, {"layer_index", number}, {"constraints", std::move(lc)}});
+      Constrain(lc);
     }
-    rules.push_back(Json{{"name", RuleName(cls.name)}, {"constraints", std::move(c)}, {"layer_rules", std::move(layerRules)}});
+    b_.EndRule();
+    names_.clear();
   }
-  return Json::array({Json{{"name", "(Master)"}, {"rules", std::move(rules)}}});
+  b_.EndScheme();
 }
 
-Json Mapper::ConstraintClasses() {
-  Json list = Json::array();
+void Mapper::ConstraintClasses() {
   std::set<std::string> named;
-  list.push_back(Json{{"name", RuleName(classes_[defaultClass_].name)}});
+  uint32_t position = 0;
+  const auto add = [&](const std::string& name) {
+    b_.BeginClass(Named(RuleName(name), ++position));
+    b_.EndClass();
+  };
+  add(classes_[defaultClass_].name);
   named.insert(classes_[defaultClass_].name);
   for (const NetClass& cls : classes_)
-    if (named.insert(cls.name).second) list.push_back(Json{{"name", RuleName(cls.name)}});
-  return list;
+    if (named.insert(cls.name).second) add(cls.name);
+  names_.clear();
 }
 
 struct PinDraft {
@@ -314,8 +337,7 @@ struct PinDraft {
   std::string net;
 };
 
-Json Mapper::Components() {
-  Json components = Json::array();
+void Mapper::Components() {
   std::unordered_set<std::string> references;
   for (const Footprint& fp : board_.footprints) references.insert(fp.reference);
   std::unordered_set<std::string> used;
@@ -378,14 +400,8 @@ Json Mapper::Components() {
       }
     }
 
-    Json comp{{"id", "c" + std::to_string(f + 1)}, {"name", name}};
-    Json logical{{"label", name}};
-    for (const auto& [key, value] : fp.properties)
-      if (key == "MPN") {
-        logical["attributes"] = Json{{"Part Number", value}};
-        break;
-      }
-    comp["logical"] = Json::array({std::move(logical)});
+    const std::string compId = "c" + std::to_string(f + 1);
+    b_.BeginComponent(Named(name, static_cast<uint32_t>(f + 1)), Ref::Id(compId));
     Json c = Json::object();
     if (fp.hasValue) c["VALUE"] = fp.value;
     c["PART_MODEL"] = fp.libId;
@@ -394,42 +410,54 @@ Json Mapper::Components() {
     if (smdAttr) c["PART_TECH"] = "smd";
     else if (thtAttr || anyThroughHole) c["PART_TECH"] = "through-hole";
     else if (anySmd) c["PART_TECH"] = "smd";
-    comp["constraints"] = std::move(c);
-
-    Json pinList = Json::array();
+    Constrain(c);
+    const std::string label = Clean(name);
+    b_.LogicalComp(ObjectHead{false, {}, 1, 0}, true, label);
+    for (const auto& [key, value] : fp.properties)
+      if (key == "MPN") {
+        b_.Attribute("Part Number", 2, Clean(value));
+        break;
+      }
+    uint32_t position = 0;
     for (const PinDraft& pin : pins) {
       const std::string id = "p" + std::to_string(++pinCount);
-      Json p{{"id", id}, {"name", pin.number}, {"kind", pin.kind}, {"type", pin.type}};
-      if (pin.hasLogical) p["logical"] = pin.logical;
-      pinList.push_back(std::move(p));
+      const std::string logical = pin.hasLogical ? Clean(pin.logical) : std::string();
+      b_.Pin(Named(pin.number, ++position), Ref::Id(id), pin.kind, pin.type, pin.hasLogical, logical, Ref::None());
       if (pin.hasNet) netPins_[pin.net].push_back(id);
     }
-    comp["pins"] = std::move(pinList);
-    components.push_back(std::move(comp));
+    b_.EndComponent();
+    names_.clear();
   }
-  return components;
 }
 
-void Mapper::Nets(Json& pnets, Json& enets) {
+void Mapper::Nets() {
   for (size_t i = 0; i < netNames_.size(); ++i) {
     const std::string& net = netNames_[i];
     const std::string rule = RuleName(classes_[classOfNet_[i]].name);
-    const std::string enetId = "e" + std::to_string(i + 1);
-    Json pins = Json::array();
+    const std::string id = "n" + std::to_string(i + 1), enetId = "e" + std::to_string(i + 1);
+    b_.BeginPNet(Named(net, static_cast<uint32_t>(i + 1)), Ref::Id(id), 0, Ref::Id(enetId));
+    Constrain(Json{{"PCLASS", rule}});
     const auto found = netPins_.find(net);
     if (found != netPins_.end())
-      for (const std::string& pin : found->second) pins.push_back(pin);
-    pnets.push_back(Json{{"id", "n" + std::to_string(i + 1)}, {"name", net}, {"enet", enetId}, {"pins", std::move(pins)},
-                         {"constraints", Json{{"PCLASS", rule}}}});
+      for (const std::string& pin : found->second) b_.PNetPin(Ref::Id(pin));
+    b_.EndPNet();
+    names_.clear();
+  }
+  for (size_t i = 0; i < netNames_.size(); ++i) {
+    const std::string rule = RuleName(classes_[classOfNet_[i]].name);
+    const std::string enetId = "e" + std::to_string(i + 1), cls = Clean(rule);
+    b_.BeginENet(Named(netNames_[i], static_cast<uint32_t>(i + 1)), Ref::Id(enetId), Ref::Id(cls));
     Json c{{"PCLASS", rule}};
     const auto values = netValues_.find(i);
     if (values != netValues_.end()) c.update(values->second);
-    enets.push_back(Json{{"id", enetId}, {"name", net}, {"class", rule}, {"constraints", std::move(c)}});
+    Constrain(c);
+    b_.EndENet();
+    names_.clear();
   }
 }
 
-Json Mapper::DiffPairs() {
-  Json pairs = Json::array();
+void Mapper::DiffPairs() {
+  uint32_t count = 0;
   std::unordered_map<std::string, size_t> index;
   for (size_t i = 0; i < netNames_.size(); ++i) index.emplace(netNames_[i], i);
   for (size_t i = 0; i < netNames_.size(); ++i) {
@@ -439,41 +467,91 @@ Json Mapper::DiffPairs() {
     const auto other = index.find(partner);
     if (other == index.end()) continue;
     const NetClass& nc = classes_[classOfNet_[i]];
+    ++count;
+    const std::string id = "d" + std::to_string(count), first = "e" + std::to_string(i + 1),
+                      second = "e" + std::to_string(other->second + 1);
+    b_.DiffPair(Named(stem, count), Ref::Id(id), Ref::Id(first), Ref::Id(second));
     Json c{{"PCLASS", RuleName(nc.name)}};
     PutLength(c, "TYP_TRACE_WIDTH", nc.diffPairWidth);
     PutLength(c, "DIFF_SPACING", nc.diffPairGap);
-    pairs.push_back(Json{{"id", "d" + std::to_string(pairs.size() + 1)},
-                         {"name", stem},
-                         {"first", "e" + std::to_string(i + 1)},
-                         {"second", "e" + std::to_string(other->second + 1)},
-                         {"constraints", std::move(c)}});
+    Constrain(c);
+    names_.clear();
   }
-  return pairs;
 }
 
-Json Mapper::Run() {
+// The UTF-8 check a JSON writer makes: well formed, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view t) {
+  for (size_t i = 0; i < t.size();) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
+    else return false;
+    for (size_t k = 1; k <= n; ++k) {
+      if (i + k >= t.size()) return false;
+      const unsigned char d = static_cast<unsigned char>(t[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+std::string Mapper::Clean(const std::string& text) {
+  if (text.find('\0') != std::string::npos) throw std::runtime_error("a name or value holds a NUL character");
+  if (IsUtf8(text)) return text;
+  replaced_ = true;
+  // The JSON writer's own replacement, so that the text is what a description would hold.
+  return Json::parse(Json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).get<std::string>();
+}
+
+void Mapper::Constrain(const Json& values) {
+  uint32_t index = 0;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const Json& v = it.value();
+    ++index;
+    if (v.is_number_unsigned())
+      b_.DescribedConstraint(it.key(), index, static_cast<int64_t>(v.get<uint64_t>()));
+    else if (v.is_number_integer())
+      b_.DescribedConstraint(it.key(), index, v.get<int64_t>());
+    else if (v.is_number_float())
+      b_.DescribedConstraint(it.key(), index, v.get<double>());
+    else
+      b_.DescribedConstraint(it.key(), index, Clean(v.get<std::string>()));
+  }
+}
+
+void Mapper::Run() {
   Notes();
   CollectNets();
   ChooseClasses();
   ApplyRules();
-  Json design = Json::object();
-  design["constraints"] = DesignValues();
-  design["layers"] = Layers();
-  design["constraint_classes"] = ConstraintClasses();
-  design["schemes"] = Schemes();
-  Json config{{"name", "Default"}};
-  Json components = Components();
-  Json pnets = Json::array();
-  Json enets = Json::array();
-  Nets(pnets, enets);
-  config["design"] = std::move(design);
-  config["components"] = std::move(components);
-  config["pnets"] = std::move(pnets);
-  config["enets"] = std::move(enets);
-  config["diff_pairs"] = DiffPairs();
-  const std::string block = board_.title.empty() ? in_.snapshot : board_.title;
-  Json snapshot{{"name", in_.snapshot}, {"blocks", Json::array({block})}, {"configs", Json::array({std::move(config)})}};
-  return Json{{"halvex", 1}, {"snapshots", Json::array({std::move(snapshot)})}};
+  const std::string block = Clean(board_.title.empty() ? in_.snapshot : board_.title);
+  b_.BeginSnapshot();
+  b_.SnapshotHead(Named(in_.snapshot, 1));
+  b_.Block(block);
+  b_.BeginConfig();
+  b_.ConfigHead(Named("Default", 1));
+  b_.Design(ObjectHead{false, {}, 1, 0});
+  Constrain(DesignValues());
+  Layers();
+  ConstraintClasses();
+  Schemes();
+  Components();
+  Nets();
+  DiffPairs();
+  b_.EndConfig();
+  b_.EndSnapshot();
+  if (replaced_) warnings_.push_back(in_.boardSource + ": text that is not UTF-8 was imported with U+FFFD in place of the bad bytes");
 }
 
 }  // namespace
@@ -510,8 +588,8 @@ bool PositiveOfPair(std::string_view name, std::string& stem, std::string& partn
   return true;
 }
 
-Json Describe(const DescribeInput& input, std::vector<std::string>& warnings) {
-  return Mapper(input, warnings).Run();
+void Describe(const DescribeInput& input, DesignBuilder& builder, std::vector<std::string>& warnings) {
+  Mapper(input, builder, warnings).Run();
 }
 
 }  // namespace kicad

@@ -1,6 +1,6 @@
-// Describing a KiCad board in the design description form. The description
-// then goes through the same strict loader as a hand-written one, so every
-// reference the mapping makes is checked before anything is written.
+// Describing a KiCad board to the design builder in the terms of the
+// description form: the builder checks every reference the mapping makes,
+// as it checks a hand-written description's, before anything is written.
 #ifndef VORN_KICAD_IMPORT_H
 #define VORN_KICAD_IMPORT_H
 
@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "halvex/builder.h"
 #include "halvex/import.h"
 #include "kicad_board.h"
 #include "kicad_project.h"
@@ -41,13 +42,15 @@ struct DescribeInput {
   std::string discretes;  // empty: kDefaultDiscretes
 };
 
-// The description of the board: one snapshot, one configuration "Default".
-nlohmann::ordered_json Describe(const DescribeInput& input, std::vector<std::string>& warnings);
+// The board, as one snapshot with one configuration "Default", into builder
+// (which must be fresh). Throws BuildError where the mapping breaks a rule of
+// the model, std::runtime_error for text the model cannot hold.
+void Describe(const DescribeInput& input, DesignBuilder& builder, std::vector<std::string>& warnings);
 
-// Reads the board file, its .kicad_pro and .kicad_dru, and gives the
-// description text (source: the board's path as messages name it). This is
-// all of the import but the loading and writing of the database.
-bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, std::string& description,
+// Reads the board file, its .kicad_pro and .kicad_dru, and describes them
+// into model (source: the board's path as messages name it). This is all of
+// the import but the writing of the database.
+bool DescribeBoardFile(const std::string& boardPath, const KicadImportOptions& options, DesignModel& model,
                        std::string& source, std::string& error, std::vector<std::string>& warnings);
 
 }  // namespace kicad

@@ -206,6 +206,14 @@ class HALVEX_API DesignBuilder {
   // constraints come together. key must be free of NUL characters.
   void Constraint(std::string_view key, uint32_t index, uint64_t fail, const ConstraintValue& value);
 
+  // A constraint of the current object as a description's bare member value
+  // gives it: of the key's own code when the vocabulary lists the key (a
+  // number where text belongs becomes its text), else of the value's kind.
+  // A value the key's code cannot take is refused as the description would.
+  void DescribedConstraint(std::string_view key, uint32_t index, int64_t value);
+  void DescribedConstraint(std::string_view key, uint32_t index, double value);
+  void DescribedConstraint(std::string_view key, uint32_t index, std::string_view text);
+
   // --- Rows: objects of the open configuration that come with their places ---
   // A database gives each object its owner (by handle, the owner added
   // before) and its seq, its place in the owner's list; a list comes out
