@@ -8,6 +8,7 @@
 
 #include "access/block_pool.h"
 #include "halvex/halvex.h"
+#include "halvex/import.h"
 #include "physical/discretes.h"
 #include "shared/platform.h"
 #include "vorn/vorn.h"
@@ -25,7 +26,8 @@ std::string PathExtension(const char* path);
 class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
                                      public iVORN_OwnConstraints,
                                      public iVORN_NetClassRuleList,
-                                     public iVORN_OpenStatus {
+                                     public iVORN_OpenStatus,
+                                     public iVORN_DesignImport {
  public:
   // platform supplies the clock; it must outlive this object.
   explicit CGetVORNDataAPI_Halvex(vorn::Platform* platform = vorn::Platform::Default());
@@ -56,6 +58,12 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
   int GetNetClassRuleCount() override;
   std::string GetNetClassRulePath(int position) override;
   std::string GetOpenError() override { return m_openError; }
+  // Importing (access/design_import.cc).
+  bool ImportDesign(const char* input, const char* outputDir, bool force) override;
+  std::string GetImportError() override { return m_importError; }
+  int GetImportWarningCount() override { return static_cast<int>(m_importWarnings.size()); }
+  std::string GetImportWarning(int position) override;
+  long long GetImportCount(const char* kind) override;
 
   // For the wrappers.
   Halvex::HalvexPI& Connection() { return m_halvex; }
@@ -77,6 +85,10 @@ class CGetVORNDataAPI_Halvex final : public iGetVORNDataAPI,
 
   std::string m_dbPath;
   std::string m_openError;  // why the last OpenDesign failed
+  // What the last ImportDesign did.
+  std::string m_importError;
+  std::vector<std::string> m_importWarnings;
+  Halvex::ImportSummary m_importSummary;
   Halvex::HalvexPI m_halvex;
   Halvex::ProjectData m_request;
   Halvex::ListT<Halvex::SnapshotInfo> m_snapshots;

@@ -12,6 +12,7 @@ void SetErrorTypes(PyObject* closed, PyObject* busy, PyObject* notFound);
 PyObject* NotFoundErrorType();
 void BindObjects(py::module_& m);
 void BindDesign(py::module_& m);
+void BindImport(py::module_& m);
 
 }  // namespace vorn_py
 

@@ -23,4 +23,5 @@ PYBIND11_MODULE(vorn, m) {
   SetErrorTypes(closed.ptr(), busy.ptr(), notFound);
   BindObjects(m);
   BindDesign(m);
+  BindImport(m);
 }
