@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -325,7 +326,7 @@ class Generator {
   std::vector<uint32_t> leaves_;
   std::vector<uint32_t> pins_;
   std::map<uint32_t, std::string> renamed_;  // net number: the name its differential pair gives it
-  std::vector<std::string> names_;
+  std::deque<std::string> names_;  // what heads point at, until the call that takes them is done
 };
 
 int Usage() {

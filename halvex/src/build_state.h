@@ -161,6 +161,22 @@ class BuildState {
   Range* ConsField(Kind kind, uint32_t index);
 };
 
+// Runs one builder call on s; any fault spends the builder, and a spent
+// builder refuses every call.
+template <class F>
+auto Guarded(BuildState& s, F&& f) -> decltype(f()) {
+  if (s.spent) throw BuildError("", "the builder has already failed or finished");
+  try {
+    return f();
+  } catch (const TooBig&) {
+    s.spent = true;
+    throw BuildError("", "the design is too large for 32-bit indices");
+  } catch (...) {
+    s.spent = true;
+    throw;
+  }
+}
+
 }  // namespace detail
 }  // namespace Halvex
 

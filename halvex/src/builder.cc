@@ -49,32 +49,17 @@ std::string ItemPath(const std::string& path, const char* member, uint32_t i) {
   return path + "." + member + "[" + std::to_string(i) + "]";
 }
 
-// Runs one builder call; any fault spends the builder.
-template <class F>
-auto Guard(BuildState& s, F&& f) -> decltype(f()) {
-  if (s.spent) throw BuildError("", "the builder has already failed or finished");
-  try {
-    return f();
-  } catch (const detail::TooBig&) {
-    s.spent = true;
-    throw BuildError("", "the design is too large for 32-bit indices");
-  } catch (...) {
-    s.spent = true;
-    throw;
-  }
-}
-
 }  // namespace
 
 DesignBuilder::DesignBuilder() : s_(std::make_unique<BuildState>()) {}
 DesignBuilder::~DesignBuilder() = default;
 
 void DesignBuilder::TopFail(uint64_t mask) {
-  Guard(*s_, [&] { s_->topFail = mask; });
+  detail::Guarded(*s_, [&] { s_->topFail = mask; });
 }
 
 uint32_t DesignBuilder::BeginSnapshot() {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (s.inSnapshot) BuildState::Fail("", "a snapshot begun inside another");
     s.inSnapshot = true;
@@ -90,7 +75,7 @@ uint32_t DesignBuilder::BeginSnapshot() {
 }
 
 void DesignBuilder::SnapshotHead(const ObjectHead& head) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (!s.inSnapshot || s.snapshotHeadGiven) BuildState::Fail(s.snapshotPath, "a snapshot head outside its snapshot, or twice");
     s.snapshotHeadGiven = true;
@@ -99,14 +84,14 @@ void DesignBuilder::SnapshotHead(const ObjectHead& head) {
 }
 
 void DesignBuilder::Block(std::string_view name) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     if (!s_->inSnapshot) BuildState::Fail("", "a block outside a snapshot");
     s_->blocks.emplace_back(name);
   });
 }
 
 void DesignBuilder::EndSnapshot() {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (!s.inSnapshot || s.cfg) BuildState::Fail(s.snapshotPath, "a snapshot ended that is not open");
     detail::Range blocks{Narrow(s.a->texts.size()), 0};
@@ -119,7 +104,7 @@ void DesignBuilder::EndSnapshot() {
 }
 
 uint32_t DesignBuilder::BeginConfig() {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (!s.inSnapshot || s.cfg) BuildState::Fail(s.snapshotPath, "a configuration outside a snapshot, or inside another");
     auto cfg = std::make_unique<ConfigState>();
@@ -140,7 +125,7 @@ uint32_t DesignBuilder::BeginConfig() {
 }
 
 void DesignBuilder::ConfigHead(const ObjectHead& head) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a configuration head");
     if (c.headGiven) BuildState::Fail(c.path, "a configuration head given twice");
@@ -150,7 +135,7 @@ void DesignBuilder::ConfigHead(const ObjectHead& head) {
 }
 
 void DesignBuilder::EndConfig() {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("the end of a configuration");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "still open at the end of its configuration");
@@ -162,7 +147,7 @@ void DesignBuilder::EndConfig() {
 }
 
 uint32_t DesignBuilder::Design(const ObjectHead& head) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a design");
     if (c.designGiven) BuildState::Fail(s.DesignPath(), "a configuration has one design");
@@ -175,7 +160,7 @@ uint32_t DesignBuilder::Design(const ObjectHead& head) {
 }
 
 uint32_t DesignBuilder::Layer(const ObjectHead& head, int32_t type, int32_t number, int32_t metallic) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a layer");
     const uint32_t i = Narrow(s.a->layers.size());
@@ -189,7 +174,7 @@ uint32_t DesignBuilder::Layer(const ObjectHead& head, int32_t type, int32_t numb
 }
 
 uint32_t DesignBuilder::BeginClass(const ObjectHead& head) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a constraint class");
     OpenObject* parent = s.Top(Kind::ConstraintClass);
@@ -229,11 +214,11 @@ void End(BuildState& s, Kind kind, const char* what) {
 }  // namespace
 
 void DesignBuilder::EndClass() {
-  Guard(*s_, [&] { End(*s_, Kind::ConstraintClass, "a constraint class"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::ConstraintClass, "a constraint class"); });
 }
 
 uint32_t DesignBuilder::BeginScheme(const ObjectHead& head) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a scheme");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "a scheme begun inside another object");
@@ -248,11 +233,11 @@ uint32_t DesignBuilder::BeginScheme(const ObjectHead& head) {
 }
 
 void DesignBuilder::EndScheme() {
-  Guard(*s_, [&] { End(*s_, Kind::Scheme, "a scheme"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::Scheme, "a scheme"); });
 }
 
 uint32_t DesignBuilder::BeginRule(const ObjectHead& head) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a rule");
     if (s.open.empty() || (s.open.back().kind != Kind::Scheme && s.open.back().kind != Kind::Rule))
@@ -275,11 +260,11 @@ uint32_t DesignBuilder::BeginRule(const ObjectHead& head) {
 }
 
 void DesignBuilder::EndRule() {
-  Guard(*s_, [&] { End(*s_, Kind::Rule, "a rule"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::Rule, "a rule"); });
 }
 
 uint32_t DesignBuilder::LayerRule(const ObjectHead& head, const Ref& layer, int32_t layerIndex) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a layer rule");
     OpenObject* rule = s.Top(Kind::Rule);
@@ -296,7 +281,7 @@ uint32_t DesignBuilder::LayerRule(const ObjectHead& head, const Ref& layer, int3
 }
 
 uint32_t DesignBuilder::NoiseRule(const ObjectHead& head) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a noise rule");
     const uint32_t i = Narrow(s.a->noiseRules.size());
@@ -309,7 +294,7 @@ uint32_t DesignBuilder::NoiseRule(const ObjectHead& head) {
 }
 
 uint32_t DesignBuilder::ConstVar(const ObjectHead& head, int32_t type, std::string_view value) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a constant variable");
     const uint32_t i = Narrow(s.a->constVars.size());
@@ -322,7 +307,7 @@ uint32_t DesignBuilder::ConstVar(const ObjectHead& head, int32_t type, std::stri
 }
 
 uint32_t DesignBuilder::BeginComponent(const ObjectHead& head, const Ref& id) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a component");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "a component begun inside another object");
@@ -345,11 +330,11 @@ uint32_t DesignBuilder::BeginComponent(const ObjectHead& head, const Ref& id) {
 }
 
 void DesignBuilder::EndComponent() {
-  Guard(*s_, [&] { End(*s_, Kind::Component, "a component"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::Component, "a component"); });
 }
 
 uint32_t DesignBuilder::LogicalComp(const ObjectHead& head, bool hasLabel, std::string_view label) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a logical component");
     OpenObject* comp = s.Top(Kind::Component);
@@ -366,7 +351,7 @@ uint32_t DesignBuilder::LogicalComp(const ObjectHead& head, bool hasLabel, std::
 }
 
 void DesignBuilder::Attribute(std::string_view name, int32_t type, std::string_view value) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (s.curKind != Kind::LogicalComp) BuildState::Fail("", "an attribute outside a logical component");
     detail::FLogicalComp& l = s.a->logicalComps[s.curIndex];
@@ -380,7 +365,7 @@ void DesignBuilder::Attribute(std::string_view name, int32_t type, std::string_v
 
 uint32_t DesignBuilder::Pin(const ObjectHead& head, const Ref& id, int32_t kind, int32_t type, bool hasLogical,
                             std::string_view logical, const Ref& parent) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a pin");
     OpenObject* comp = s.open.empty() ? nullptr : s.Top(Kind::Component);
@@ -419,7 +404,7 @@ uint32_t DesignBuilder::Pin(const ObjectHead& head, const Ref& id, int32_t kind,
 }
 
 uint32_t DesignBuilder::BeginPNet(const ObjectHead& head, const Ref& id, int32_t type, const Ref& enet) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a physical net");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "a physical net begun inside another object");
@@ -440,11 +425,11 @@ uint32_t DesignBuilder::BeginPNet(const ObjectHead& head, const Ref& id, int32_t
 }
 
 void DesignBuilder::EndPNet() {
-  Guard(*s_, [&] { End(*s_, Kind::PhysicalNet, "a physical net"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::PhysicalNet, "a physical net"); });
 }
 
 void DesignBuilder::PNetPin(const Ref& pin) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a physical net's pin");
     if (s.open.empty() || s.open.back().kind != Kind::PhysicalNet) BuildState::Fail("", "a pin of no physical net");
@@ -455,7 +440,7 @@ void DesignBuilder::PNetPin(const Ref& pin) {
 }
 
 uint32_t DesignBuilder::FromTo(const ObjectHead& head, const Ref& from, const Ref& to) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a from-to");
     if (s.open.empty() || s.open.back().kind != Kind::PhysicalNet) BuildState::Fail("", "a from-to of no physical net");
@@ -474,7 +459,7 @@ uint32_t DesignBuilder::FromTo(const ObjectHead& head, const Ref& from, const Re
 }
 
 uint32_t DesignBuilder::BeginENet(const ObjectHead& head, const Ref& id, const Ref& cls) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("an electrical net");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "an electrical net begun inside another object");
@@ -495,11 +480,11 @@ uint32_t DesignBuilder::BeginENet(const ObjectHead& head, const Ref& id, const R
 }
 
 void DesignBuilder::EndENet() {
-  Guard(*s_, [&] { End(*s_, Kind::ElectricalNet, "an electrical net"); });
+  detail::Guarded(*s_, [&] { End(*s_, Kind::ElectricalNet, "an electrical net"); });
 }
 
 uint32_t DesignBuilder::PinPair(const ObjectHead& head, int32_t type, const Ref& first, const Ref& second) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a pin pair");
     if (s.open.empty() || s.open.back().kind != Kind::ElectricalNet) BuildState::Fail("", "a pin pair of no electrical net");
@@ -518,7 +503,7 @@ uint32_t DesignBuilder::PinPair(const ObjectHead& head, int32_t type, const Ref&
 }
 
 uint32_t DesignBuilder::DiffPair(const ObjectHead& head, const Ref& id, const Ref& first, const Ref& second) {
-  return Guard(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     ConfigState& c = s.Cfg("a differential pair");
     if (!s.open.empty()) BuildState::Fail(s.open.back().path, "a differential pair inside another object");
@@ -539,11 +524,11 @@ uint32_t DesignBuilder::DiffPair(const ObjectHead& head, const Ref& id, const Re
 }
 
 void DesignBuilder::Constraint(std::string_view key, uint32_t index, uint64_t fail, const ConstraintValue& v) {
-  Guard(*s_, [&] { s_->AddConstraint(s_->curKind, s_->curIndex, key, index, fail, v); });
+  detail::Guarded(*s_, [&] { s_->AddConstraint(s_->curKind, s_->curIndex, key, index, fail, v); });
 }
 
 void DesignBuilder::Finish(DesignModel& out) {
-  Guard(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     if (s.inSnapshot) BuildState::Fail(s.snapshotPath, "still open at the end of the design");
     s.a->DropLookups();  // before the lists: what they free makes room for them

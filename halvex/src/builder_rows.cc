@@ -65,20 +65,6 @@ void BuildState::AddConstraint(Kind kind, uint32_t index, std::string_view key, 
 
 namespace {
 
-template <class F>
-auto Row(BuildState& s, F&& f) -> decltype(f()) {
-  if (s.spent) throw BuildError("", "the builder has already failed or finished");
-  try {
-    return f();
-  } catch (const detail::TooBig&) {
-    s.spent = true;
-    throw BuildError("", "the design is too large for 32-bit indices");
-  } catch (...) {
-    s.spent = true;
-    throw;
-  }
-}
-
 template <class V>
 void Grow(V& v, uint64_t more) {
   if (more < kNoIndex && v.size() + more < kNoIndex) v.reserve(v.size() + static_cast<size_t>(more));
@@ -87,7 +73,7 @@ void Grow(V& v, uint64_t more) {
 }  // namespace
 
 void DesignBuilder::Expect(ObjectKind kind, uint64_t n) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     detail::FlatStore& a = *s_->a;
     switch (static_cast<Kind>(kind)) {
       case Kind::Layer: Grow(a.layers, n); break;
@@ -110,7 +96,7 @@ void DesignBuilder::Expect(ObjectKind kind, uint64_t n) {
 }
 
 uint32_t DesignBuilder::LayerAt(int64_t seq, const ObjectHead& head, int32_t type, int32_t number, int32_t metallic) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a layer").index;
     const uint32_t i = Narrow(s.a->layers.size());
@@ -121,7 +107,7 @@ uint32_t DesignBuilder::LayerAt(int64_t seq, const ObjectHead& head, int32_t typ
 }
 
 uint32_t DesignBuilder::ClassRow(const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a constraint class");
     const uint32_t i = Narrow(s.a->classes.size());
@@ -131,7 +117,7 @@ uint32_t DesignBuilder::ClassRow(const ObjectHead& head) {
 }
 
 void DesignBuilder::ClassPlace(uint32_t cls, const Ref& parent, int64_t seq) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t c = s.Own(Kind::ConstraintClass, cls), p = s.Handle(Kind::ConstraintClass, parent);
     s.a->classes[c].parent = p;
@@ -143,7 +129,7 @@ void DesignBuilder::ClassPlace(uint32_t cls, const Ref& parent, int64_t seq) {
 }
 
 uint32_t DesignBuilder::SchemeAt(int64_t seq, const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a scheme").index;
     const uint32_t i = Narrow(s.a->schemes.size());
@@ -154,7 +140,7 @@ uint32_t DesignBuilder::SchemeAt(int64_t seq, const ObjectHead& head) {
 }
 
 uint32_t DesignBuilder::RuleRow(const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a rule");
     const uint32_t i = Narrow(s.a->rules.size());
@@ -164,7 +150,7 @@ uint32_t DesignBuilder::RuleRow(const ObjectHead& head) {
 }
 
 void DesignBuilder::RulePlace(uint32_t rule, uint32_t scheme, const Ref& parent, int64_t seq) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t r = s.Own(Kind::Rule, rule), sc = s.Own(Kind::Scheme, scheme), p = s.Handle(Kind::Rule, parent);
     s.a->rules[r].parent = p;
@@ -177,7 +163,7 @@ void DesignBuilder::RulePlace(uint32_t rule, uint32_t scheme, const Ref& parent,
 
 uint32_t DesignBuilder::LayerRuleAt(uint32_t rule, int64_t seq, const ObjectHead& head, const Ref& layer,
                                     int32_t layerIndex) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t r = s.Own(Kind::Rule, rule), l = s.Handle(Kind::Layer, layer);
     const uint32_t i = Narrow(s.a->layerRules.size());
@@ -188,7 +174,7 @@ uint32_t DesignBuilder::LayerRuleAt(uint32_t rule, int64_t seq, const ObjectHead
 }
 
 uint32_t DesignBuilder::NoiseRuleAt(int64_t seq, const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a noise rule").index;
     const uint32_t i = Narrow(s.a->noiseRules.size());
@@ -199,7 +185,7 @@ uint32_t DesignBuilder::NoiseRuleAt(int64_t seq, const ObjectHead& head) {
 }
 
 uint32_t DesignBuilder::ConstVarAt(int64_t seq, const ObjectHead& head, int32_t type, std::string_view value) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a constant variable").index;
     const uint32_t i = Narrow(s.a->constVars.size());
@@ -211,7 +197,7 @@ uint32_t DesignBuilder::ConstVarAt(int64_t seq, const ObjectHead& head, int32_t 
 }
 
 uint32_t DesignBuilder::ENetAt(int64_t seq, const ObjectHead& head, const Ref& cls) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("an electrical net").index, c = s.Handle(Kind::ConstraintClass, cls);
     const uint32_t i = Narrow(s.a->enets.size());
@@ -222,7 +208,7 @@ uint32_t DesignBuilder::ENetAt(int64_t seq, const ObjectHead& head, const Ref& c
 }
 
 uint32_t DesignBuilder::DiffPairAt(int64_t seq, const ObjectHead& head, const Ref& first, const Ref& second) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a differential pair").index;
     const uint32_t f = s.Handle(Kind::ElectricalNet, first), g = s.Handle(Kind::ElectricalNet, second);
@@ -236,7 +222,7 @@ uint32_t DesignBuilder::DiffPairAt(int64_t seq, const ObjectHead& head, const Re
 }
 
 uint32_t DesignBuilder::ComponentAt(int64_t seq, const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a component").index;
     const uint32_t i = Narrow(s.a->comps.size());
@@ -248,7 +234,7 @@ uint32_t DesignBuilder::ComponentAt(int64_t seq, const ObjectHead& head) {
 
 uint32_t DesignBuilder::LogicalCompAt(uint32_t component, int64_t seq, const ObjectHead& head, bool hasLabel,
                                       std::string_view label) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t c = s.Own(Kind::Component, component);
     const uint32_t i = Narrow(s.a->logicalComps.size());
@@ -261,7 +247,7 @@ uint32_t DesignBuilder::LogicalCompAt(uint32_t component, int64_t seq, const Obj
 }
 
 void DesignBuilder::AttributeOf(uint32_t logicalComp, std::string_view name, int32_t type, std::string_view value) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     detail::FLogicalComp& l = s.a->logicalComps[s.Own(Kind::LogicalComp, logicalComp)];
     if (l.attributes.count == 0) l.attributes.begin = Narrow(s.a->attributes.size());
@@ -273,7 +259,7 @@ void DesignBuilder::AttributeOf(uint32_t logicalComp, std::string_view name, int
 }
 
 uint32_t DesignBuilder::LogicalPinRow(const ObjectHead& head) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.Cfg("a logical pin");
     const uint32_t i = Narrow(s.a->logicalPins.size());
@@ -283,7 +269,7 @@ uint32_t DesignBuilder::LogicalPinRow(const ObjectHead& head) {
 }
 
 uint32_t DesignBuilder::PNetAt(int64_t seq, const ObjectHead& head, int32_t type, const Ref& enet) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a physical net").index, e = s.Handle(Kind::ElectricalNet, enet);
     const uint32_t i = Narrow(s.a->pnets.size());
@@ -295,7 +281,7 @@ uint32_t DesignBuilder::PNetAt(int64_t seq, const ObjectHead& head, int32_t type
 
 uint32_t DesignBuilder::PinAt(const Ref& component, int64_t seq, const ObjectHead& head, int32_t kind, int32_t type,
                               const Ref& logical, const Ref& pnet, int64_t pnetSeq) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t cfg = s.Cfg("a pin").index;
     const uint32_t c = s.Handle(Kind::Component, component), l = s.Handle(Kind::LogicalPin, logical),
@@ -312,7 +298,7 @@ uint32_t DesignBuilder::PinAt(const Ref& component, int64_t seq, const ObjectHea
 }
 
 void DesignBuilder::PNetPinAt(uint32_t pnet, uint32_t pin, int64_t seq) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t n = s.Own(Kind::PhysicalNet, pnet), p = s.Own(Kind::Pin, pin);
     if (s.a->pins[p].pnet != kNoIndex) BuildState::Fail("", "a pin put in a second physical net");
@@ -322,14 +308,14 @@ void DesignBuilder::PNetPinAt(uint32_t pnet, uint32_t pin, int64_t seq) {
 }
 
 void DesignBuilder::PinParent(uint32_t pin, const Ref& parent) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     s.a->pins[s.Own(Kind::Pin, pin)].parent = s.Handle(Kind::Pin, parent);
   });
 }
 
 uint32_t DesignBuilder::FromToAt(uint32_t pnet, int64_t seq, const ObjectHead& head, const Ref& from, const Ref& to) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t n = s.Own(Kind::PhysicalNet, pnet), f = s.Handle(Kind::Pin, from), t = s.Handle(Kind::Pin, to);
     const uint32_t i = Narrow(s.a->fromTos.size());
@@ -341,7 +327,7 @@ uint32_t DesignBuilder::FromToAt(uint32_t pnet, int64_t seq, const ObjectHead& h
 
 uint32_t DesignBuilder::PinPairAt(uint32_t enet, int64_t seq, const ObjectHead& head, int32_t type, const Ref& first,
                                   const Ref& second) {
-  return Row(*s_, [&] {
+  return detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const uint32_t e = s.Own(Kind::ElectricalNet, enet), f = s.Handle(Kind::Pin, first), g = s.Handle(Kind::Pin, second);
     const uint32_t i = Narrow(s.a->pinPairs.size());
@@ -353,7 +339,7 @@ uint32_t DesignBuilder::PinPairAt(uint32_t enet, int64_t seq, const ObjectHead& 
 
 void DesignBuilder::ConstraintOf(ObjectKind kind, uint32_t object, std::string_view key, uint32_t index, uint64_t fail,
                                  const ConstraintValue& value) {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const Kind k = static_cast<Kind>(kind);
     const uint32_t o = k == Kind::Design ? s.Own(Kind::Design, object) : s.Own(k, object);
@@ -363,7 +349,7 @@ void DesignBuilder::ConstraintOf(ObjectKind kind, uint32_t object, std::string_v
 
 // What was appended stays in the arrays, unreferenced: only the ranges go.
 void DesignBuilder::ForgetConstraints() {
-  Row(*s_, [&] {
+  detail::Guarded(*s_, [&] {
     BuildState& s = *s_;
     const detail::ConfigState& c = s.Cfg("forgetting constraints");
     for (int k = static_cast<int>(Kind::Design); k < static_cast<int>(Kind::Constraint); ++k) {

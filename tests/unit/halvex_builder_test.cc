@@ -191,3 +191,56 @@ TEST(HalvexBuilder, RowsComeOutInSeqOrder) {
 }  // namespace
 }  // namespace detail
 }  // namespace Halvex
+
+namespace Halvex {
+namespace detail {
+namespace {
+
+// A constraint given bare takes the code a description's bare value gets:
+// the vocabulary's for a key it lists, else the value's own kind.
+TEST(HalvexBuilder, DescribedConstraintsTakeTheDescriptionsCodes) {
+  struct Case {
+    const char* key;
+    int kind;  // 0 integer, 1 double, 2 text
+    int64_t i;
+    double d;
+    const char* text;
+    int code;             // -1: refused
+    const char* rendered;  // RenderValueOf
+  };
+  const Case cases[] = {
+      {"HEIGHT", 0, 35000, 0, "", 2, "35000"},          {"VALUE", 0, 4700, 0, "", 3, "4700"},
+      {"VALUE", 1, 0, 4700.0, "", 3, "4700"},           {"DSN_MAXENETS", 1, 0, 20.0, "", 1, "20"},
+      {"DSN_MAXENETS", 1, 0, 2.5, "", -1, ""},          {"PLANE_NETS", 2, 0, 0, "GND,VCC", 6, "GND,VCC"},
+      {"HEIGHT", 2, 0, 0, "thick", -1, ""},             {"X_INT", 0, -3, 0, "", 1, "-3"},
+      {"X_DBL", 1, 0, 1e-9, "", 2, "1e-09"},            {"X_TXT", 2, 0, 0, "4.7K", 3, "4.7K"},
+      {"X_INT", 0, int64_t{1} << 40, 0, "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    DesignBuilder b;
+    b.BeginSnapshot();
+    b.BeginConfig();
+    b.Design(ObjectHead{});
+    const auto give = [&] {
+      if (c.kind == 0) b.DescribedConstraint(c.key, 1, c.i);
+      if (c.kind == 1) b.DescribedConstraint(c.key, 1, c.d);
+      if (c.kind == 2) b.DescribedConstraint(c.key, 1, std::string_view(c.text));
+    };
+    if (c.code < 0) {
+      EXPECT_THROW(give(), BuildError) << c.key;
+      continue;
+    }
+    give();
+    b.EndConfig();
+    b.EndSnapshot();
+    DesignModel model;
+    b.Finish(model);
+    const ConsView v(*model.Flat(), 0);
+    EXPECT_EQ(static_cast<int>(v.code), c.code) << c.key;
+    EXPECT_EQ(RenderValueOf(v), c.rendered) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace Halvex

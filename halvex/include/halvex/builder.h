@@ -9,9 +9,10 @@
 // constraints follow it. References are resolved as they come; one to an
 // object not seen yet waits until its configuration ends.
 //
-// Every fault throws BuildError, naming the object at fault by the JSON path
-// a description would give it (snapshots[0].configs[1].pnets[3].enet). After
-// a throw the builder is spent: only its destruction is left.
+// Every fault throws BuildError, naming the object at fault, where it has
+// one, by the JSON path a description would give it
+// (snapshots[0].configs[1].pnets[3].enet). After a throw the builder is
+// spent: every later call throws.
 #ifndef HALVEX_BUILDER_H
 #define HALVEX_BUILDER_H
 
@@ -130,9 +131,10 @@ struct ConstraintValue {
   std::string_view rendering;
 };
 
-// Builds one design. Handles it returns are positions among the objects of
-// their kind, valid for Ref::Handle on this builder only. Texts passed in
-// are copied during the call.
+// Builds one design. Every call that makes an object returns its handle:
+// its position among the objects of its kind, for Ref::Handle on this
+// builder only, valid until Finish. Texts and values passed in are copied
+// during the call; the caller keeps what it passed.
 class HALVEX_API DesignBuilder {
  public:
   DesignBuilder();
@@ -140,70 +142,100 @@ class HALVEX_API DesignBuilder {
   DesignBuilder(const DesignBuilder&) = delete;
   DesignBuilder& operator=(const DesignBuilder&) = delete;
 
-  // The top level's fail list (connection operations).
+  // Sets the top level's fail list (connection operations).
   void TopFail(uint64_t mask);
 
-  // A snapshot; its head may come at any point before its end. Its name is
-  // unique among snapshots (checked at EndSnapshot).
+  // Opens a snapshot (none may be open); returns its handle.
   uint32_t BeginSnapshot();
+  // Gives the open snapshot its name, index and fail list, at any point
+  // before its end; without it the snapshot has no name and its index is its
+  // 1-based position.
   void SnapshotHead(const ObjectHead& head);
+  // Appends a top-level block name to the open snapshot.
   void Block(std::string_view name);
+  // Closes the open snapshot (its configurations closed).
   void EndSnapshot();
 
-  // A configuration of the open snapshot; the same for its head. EndConfig
-  // resolves the references still waiting and checks what spans objects
-  // (pin parents' cycles and depth).
+  // Opens a configuration of the open snapshot; returns its handle, which is
+  // also its design's.
   uint32_t BeginConfig();
+  // The configuration's head, as SnapshotHead.
   void ConfigHead(const ObjectHead& head);
+  // Closes the configuration: resolves the references still waiting (a
+  // missing object throws, naming the member that referred to it) and
+  // refuses pin parents that loop or nest deeper than 64 levels.
   void EndConfig();
 
-  // The configuration's design object; without one it gets no name, index 1.
-  // At most once per configuration, before its layers and the rest.
+  // Gives the configuration's design object its head (once; without it, no
+  // name, index 1); returns its handle.
   uint32_t Design(const ObjectHead& head);
+  // Appends a layer to the design; returns its handle.
   uint32_t Layer(const ObjectHead& head, int32_t type, int32_t number, int32_t metallic);
-  // A constraint class; one begun inside an open class is its child.
+  // Opens a constraint class: a child of the open class, else top-level;
+  // deeper than 64 levels throws. Returns its handle.
   uint32_t BeginClass(const ObjectHead& head);
+  // Closes the innermost open class.
   void EndClass();
+  // Opens a scheme (nothing else open); returns its handle.
   uint32_t BeginScheme(const ObjectHead& head);
+  // Closes the open scheme.
   void EndScheme();
-  // A net class rule of the open scheme; one begun inside an open rule is its child.
+  // Opens a net class rule: a child of the open rule, else a top-level rule
+  // of the open scheme; deeper than 64 levels throws. Returns its handle.
   uint32_t BeginRule(const ObjectHead& head);
+  // Closes the innermost open rule.
   void EndRule();
-  // A layer rule of the open rule; layer by name (the first layer of it).
+  // Appends a layer rule to the open rule; layer names a layer (the first
+  // of that name) or is none. Returns its handle.
   uint32_t LayerRule(const ObjectHead& head, const Ref& layer, int32_t layerIndex);
+  // Appends a noise rule to the design; returns its handle.
   uint32_t NoiseRule(const ObjectHead& head);
+  // Appends a constant variable to the design; returns its handle.
   uint32_t ConstVar(const ObjectHead& head, int32_t type, std::string_view value);
 
-  // A component; id (Ref::None: its name) must be unique among components.
+  // Opens a component (nothing else open); id (Ref::None: its name) must be
+  // unique among the configuration's components. Returns its handle.
   uint32_t BeginComponent(const ObjectHead& head, const Ref& id);
+  // Closes the open component.
   void EndComponent();
-  // A logical component of the open component, then its attributes.
+  // Appends a logical component to the open component; returns its handle.
   uint32_t LogicalComp(const ObjectHead& head, bool hasLabel, std::string_view label);
+  // Appends an attribute to the logical component just made.
   void Attribute(std::string_view name, int32_t type, std::string_view value);
-  // A pin of the open component, or of the configuration when none is open.
-  // Its id is id, else COMPONENT.PIN under a component, else its name. With
-  // hasLogical it gets a logical pin of that name.
+  // Appends a pin to the open component, or to the configuration's own list
+  // when nothing is open. Its id is id, else COMPONENT.PIN under a
+  // component, else its name; ids are unique among the configuration's
+  // pins. With hasLogical it gets a logical pin of that name; parent is a
+  // pin id or none. Returns its handle.
   uint32_t Pin(const ObjectHead& head, const Ref& id, int32_t kind, int32_t type, bool hasLogical,
                std::string_view logical, const Ref& parent);
 
-  // A physical net; enet names its electrical net. Then its pins and from-tos.
+  // Opens a physical net (nothing else open); enet names its electrical net
+  // or is none. Returns its handle.
   uint32_t BeginPNet(const ObjectHead& head, const Ref& id, int32_t type, const Ref& enet);
+  // Closes the open physical net.
   void EndPNet();
-  // A pin of the open physical net, in list order; a pin is in one net only.
+  // Appends a pin, by id, to the open physical net's pins; a pin in a second
+  // net throws.
   void PNetPin(const Ref& pin);
+  // Appends a from-to to the open physical net; returns its handle.
   uint32_t FromTo(const ObjectHead& head, const Ref& from, const Ref& to);
 
-  // An electrical net; cls is a class path of names joined by "/".
+  // Opens an electrical net (nothing else open); cls is a class path of
+  // names joined by "/", or none. Returns its handle.
   uint32_t BeginENet(const ObjectHead& head, const Ref& id, const Ref& cls);
+  // Closes the open electrical net.
   void EndENet();
+  // Appends a pin pair to the open electrical net; returns its handle.
   uint32_t PinPair(const ObjectHead& head, int32_t type, const Ref& first, const Ref& second);
 
-  // A net is in one differential pair only.
+  // Appends a differential pair (nothing else open); a net in a second pair
+  // throws. Returns its handle.
   uint32_t DiffPair(const ObjectHead& head, const Ref& id, const Ref& first, const Ref& second);
 
-  // A constraint of the object added or begun last that is still open (a
-  // leaf just added, else the innermost open object); an object's
-  // constraints come together. key must be free of NUL characters.
+  // Appends a constraint to the current object: the one made or opened
+  // last, else the innermost open one. An object's constraints come
+  // together; one that carries none throws.
   void Constraint(std::string_view key, uint32_t index, uint64_t fail, const ConstraintValue& value);
 
   // A constraint of the current object as a description's bare member value
@@ -260,8 +292,8 @@ class HALVEX_API DesignBuilder {
   // that reads them again in another order.
   void ForgetConstraints();
 
-  // Makes the lists and name indexes and hands the model to out. The
-  // builder is spent afterwards.
+  // Makes the lists and name indexes and moves the model into out, which
+  // owns it from then on. The builder is spent afterwards.
   void Finish(DesignModel& out);
 
  private:
