@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "halvex/halvex.h"
+#include "halvex/import.h"
 #include "host/session.h"
 #include "vorn/vorn.h"
 #include "vorn/vorn_ext.h"
@@ -23,7 +24,8 @@ std::string PathExtension(const char* path);
 class CGetVORNDataAPI_Halvex final : public vorn::Session,
                                      public iVORN_OwnConstraints,
                                      public iVORN_NetClassRuleList,
-                                     public iVORN_OpenStatus {
+                                     public iVORN_OpenStatus,
+                                     public iVORN_DesignImport {
  public:
   // platform supplies the clock; it must outlive this object.
   explicit CGetVORNDataAPI_Halvex(vorn::Platform* platform = vorn::Platform::Default());
@@ -54,6 +56,12 @@ class CGetVORNDataAPI_Halvex final : public vorn::Session,
   int GetNetClassRuleCount() override;
   std::string GetNetClassRulePath(int position) override;
   std::string GetOpenError() override { return m_openError; }
+  // Importing (access/design_import.cc).
+  bool ImportDesign(const char* input, const char* outputDir, bool force) override;
+  std::string GetImportError() override { return m_importError; }
+  int GetImportWarningCount() override { return static_cast<int>(m_importWarnings.size()); }
+  std::string GetImportWarning(int position) override;
+  long long GetImportCount(const char* kind) override;
 
   const Halvex::ContainerT<Halvex::IVornConfig>& ActiveConfig() const { return m_activeConfig; }
   // The design of the active configuration; false when there is none.
@@ -66,6 +74,10 @@ class CGetVORNDataAPI_Halvex final : public vorn::Session,
 
   std::string m_dbPath;
   std::string m_openError;  // why the last OpenDesign failed
+  // What the last ImportDesign did.
+  std::string m_importError;
+  std::vector<std::string> m_importWarnings;
+  Halvex::ImportSummary m_importSummary;
   Halvex::ProjectData m_request;
   Halvex::ListT<Halvex::SnapshotInfo> m_snapshots;
   Halvex::ContainerT<Halvex::ISnapshot> m_activeSnapshot;

@@ -10,7 +10,7 @@ fi
 VORN=$1 SRC=$2 OUT=$3
 
 rm -rf "$OUT"
-for t in description database database_sql image project_file value_with_unit text_line kicad_board; do
+for t in description database database_sql image project_file value_with_unit text_line kicad_board ipc2581; do
   mkdir -p "$OUT/$t"
   if [ -d "$SRC/fuzz/seeds/$t" ]; then cp "$SRC/fuzz/seeds/$t/"* "$OUT/$t/" 2>/dev/null || true; fi
 done

@@ -42,6 +42,36 @@ def library_path() -> str:
     """The path the vorn library is loaded from (VORN_LIBRARY, else beside this
     module, else the loader's search path)."""
 
+def import_design(path: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]],
+                  output: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]],
+                  force: bool = False) -> ImportSummary:
+    """Writes OUTPUT/design.db and its image from a design description, a KiCad
+    board or an IPC-2581 file, recognised by its content; an existing database
+    is replaced only with force. FileNotFoundError when the input does not
+    exist, OSError with the library's reason for any other failure."""
+
+@final
+class ImportSummary:
+    """What import_design() wrote."""
+    @property
+    def output(self) -> str:
+        """The database written: OUTPUT/design.db."""
+    @property
+    def components(self) -> int: ...
+    @property
+    def pins(self) -> int: ...
+    @property
+    def nets(self) -> int: ...
+    @property
+    def classes(self) -> int: ...
+    @property
+    def layers(self) -> int: ...
+    @property
+    def pairs(self) -> int: ...
+    @property
+    def warnings(self) -> List[str]:
+        """What was imported with a compromise or not used, one line each."""
+
 @final
 class Constraint:
     """A constraint value; each reading asks the library."""

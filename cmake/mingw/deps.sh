@@ -5,6 +5,9 @@
 #   SQLite      the sqlite3 source package (apt-get source): its amalgamation is
 #               made with the host's tools, then cross-compiled to a static
 #               library
+#   expat       the expat source package (apt-get source), cross-built static
+#               with its own CMake build: the DLL carries it, needing no
+#               libexpat beside it
 #   nlohmann-json, CLI11, toml++  header-only: the installed Debian packages'
 #               headers and CMake package files, copied as they are
 # Source packages need deb-src entries: one matching each deb entry of
@@ -68,6 +71,7 @@ fetch_source() {  # fetch_source PACKAGE -> prints the unpacked directory
 need_sources=0
 [ -f "$PREFIX/lib/cmake/GTest/GTestConfig.cmake" ] || need_sources=1
 [ -f "$PREFIX/lib/libsqlite3.a" ] || need_sources=1
+[ -f "$PREFIX/lib/libexpat.a" ] || need_sources=1
 if [ "$need_sources" -eq 1 ]; then
   command -v dpkg-source >/dev/null || "${SUDO[@]}" apt-get install -y -qq dpkg-dev
   have_deb_src || add_deb_src
@@ -102,6 +106,25 @@ if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
   rm -f "$PREFIX/lib/libsqlite3.a"
   "$TRIPLE-ar" rcs "$PREFIX/lib/libsqlite3.a" "$DEPS/build/sqlite3/sqlite3.o"
   cp "$amalgamation/sqlite3.h" "$amalgamation/sqlite3ext.h" "$PREFIX/include/"
+fi
+
+# --- expat -----------------------------------------------------------------------
+if [ ! -f "$PREFIX/lib/libexpat.a" ]; then
+  src=$(fetch_source expat)
+  log "expat from $(basename "$src")"
+  # Debian builds it with autotools, where XML_DTD is 1, and with XML_GE=1;
+  # its security fixes test both with "== 1". The CMake template defines
+  # XML_DTD empty: give it the value, and XML_GE as Debian's rules do.
+  sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$src/expat/expat_config.h.cmake"
+  # The library alone: no xmlwf, examples, tests, man page or pkg-config file.
+  # Its installed header then wants XML_STATIC, which the top CMakeLists.txt
+  # sets for the Windows build.
+  cmake -S "$src/expat" -B "$DEPS/build/expat" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_C_FLAGS="-DXML_GE=1" -DEXPAT_SHARED_LIBS=OFF \
+    -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
+    -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null
+  cmake --build "$DEPS/build/expat" >/dev/null
+  cmake --install "$DEPS/build/expat" >/dev/null
 fi
 
 # --- Header-only libraries, as Debian installs them ------------------------------

@@ -105,6 +105,35 @@ class VORN_INTERFACE iVORN_OpenStatus {
   virtual std::string GetOpenError() = 0;
 };
 
+// Writing a design database from a design's source files. The API object has
+// this face; it works whether a design is open or not and leaves the open
+// one as it is.
+class VORN_INTERFACE iVORN_DesignImport {
+  VORN_EXT_BASICS(iVORN_DesignImport)
+  // Writes outputDir/design.db and its image design.vimg (creating the
+  // directory if needed) from a design description (JSON), a KiCad board
+  // (.kicad_pcb, with the .kicad_pro beside it) or an IPC-2581 file, each
+  // recognised by its content first and its name second. An existing
+  // design.db is replaced only with force. Nothing is written unless the
+  // whole input reads; the database appears complete or not at all. False on
+  // failure, with the reason in GetImportError.
+  virtual bool ImportDesign(const char* input, const char* outputDir, bool force) = 0;
+  // One line saying why the last ImportDesign failed, naming the file (for a
+  // malformed file "FILE:LINE:COLUMN: reason"); empty before the first
+  // ImportDesign and after one that succeeded.
+  virtual std::string GetImportError() = 0;
+  // The number of warnings of the last ImportDesign: what it imported with a
+  // compromise or could not use; 0 after a failure.
+  virtual int GetImportWarningCount() = 0;
+  // The warning at position 0 to count - 1, one line each, in the order met;
+  // empty for a position out of range.
+  virtual std::string GetImportWarning(int position) = 0;
+  // How many rows of one kind the last successful ImportDesign wrote, over
+  // every snapshot and configuration: kind is "components", "pins", "nets",
+  // "classes", "layers" or "pairs"; 0 after a failure, -1 for another kind.
+  virtual long long GetImportCount(const char* kind) = 0;
+};
+
 #undef VORN_EXT_BASICS
 
 #endif

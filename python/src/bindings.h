@@ -15,6 +15,7 @@ void BindDesign(py::module_& m);
 void BindTable(py::module_& m);
 // Design.table(kind, columns, where): a TableIterator.
 py::object DesignTable(const std::shared_ptr<Session>& s, py::handle kind, py::object columns, py::object where);
+void BindImport(py::module_& m);
 
 }  // namespace vorn_py
 

@@ -24,4 +24,5 @@ PYBIND11_MODULE(vorn, m) {
   BindObjects(m);
   BindTable(m);
   BindDesign(m);
+  BindImport(m);
 }

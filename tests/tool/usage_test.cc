@@ -64,7 +64,7 @@ TEST(Import, SaysWhatEachKindOfInputIsAndWhatToDo) {
       {"schematic misnamed", "s.json", [](const std::string& p) { Write(p, "(kicad_sch (version 20230121))\n"); }, 1,
        "a KiCad schematic holds no board"},
       {"anything else", "notes.txt", [](const std::string& p) { Write(p, "hello\n"); }, 1,
-       "neither a design description (JSON) nor a KiCad board"},
+       "neither a design description (JSON), a KiCad board (.kicad_pcb) nor an IPC-2581 file"},
       {"a directory", "empty", [](const std::string& p) { mkdir(p.c_str(), 0700); }, 1, "a directory; import"},
       {"missing", "missing.json", Nothing, 1, "no such file"},
       {"FIFO", "fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, 1, "not a regular file"},

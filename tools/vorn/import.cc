@@ -1,4 +1,4 @@
-// vorn import: a description file or a KiCad board to a database. The input
+// vorn import: a description file, a KiCad board or an IPC-2581 file to a database. The input
 // is recognised by its content first and its name second; anything that is
 // not one of the two is refused with what to do instead.
 #include <cstdint>
@@ -47,6 +47,28 @@ bool ImportBoard(const ImportOptions& options, Halvex::ImportSummary& summary, s
   return ok;
 }
 
+// An IPC-2581 file; the warnings' count per kind goes into kinds.
+bool ImportIpc(const ImportOptions& options, Halvex::ImportSummary& summary, std::string& error,
+               size_t& warningCount, std::string& kinds) {
+  Halvex::Ipc2581ImportOptions ipc;
+  ipc.force = options.force;
+  ipc.image = !options.noImage;
+  Progress progress(options.quiet);
+  if (progress.Shown()) {
+    ipc.progress = [&progress](uint64_t done, uint64_t total) {
+      if (total >= (uint64_t{1} << 20)) progress.Update("reading the file (bytes)", done, total);
+    };
+  }
+  Halvex::Ipc2581Warnings warnings;
+  const bool ok = Halvex::ImportIpc2581(options.input, options.output, ipc, summary, error, warnings);
+  progress.Clear();
+  for (const std::string& warning : warnings.messages) PrintError("warning: " + warning);
+  warningCount = static_cast<size_t>(warnings.total);
+  for (const auto& [kind, count] : warnings.counts)
+    kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+  return ok;
+}
+
 // "12 components, 80 pins, 2 mounting holes, ..." of what the import wrote,
 // the pins counted as every command counts them (pin_kinds.h).
 std::string Summary(const Halvex::ImportSummary& summary, size_t warnings) {
@@ -78,14 +100,16 @@ std::string Refusal(const std::string& path, InputKind kind) {
     case InputKind::kDatabaseDir:
       return path + ": already a design database; read it with vorn dump " + path;
     case InputKind::kDirectory:
-      return path + ": a directory; import a description (.json) or a KiCad board (.kicad_pcb)";
+      return path + ": a directory; import a description (.json), a KiCad board (.kicad_pcb) or an IPC-2581 file";
     case InputKind::kKicadProject:
     case InputKind::kKicadSchematic:
       return KicadAdvice(path, kind);
     case InputKind::kOther:
-      return path + ": neither a design description (JSON) nor a KiCad board (.kicad_pcb)";
+      return path + ": neither a design description (JSON), a KiCad board (.kicad_pcb) nor an IPC-2581 file";
     case InputKind::kDescription:
     case InputKind::kKicadBoard:
+    case InputKind::kIpc2581:
+    case InputKind::kXml:  // the IPC-2581 reader refuses it with its place and root
       break;
   }
   return {};
@@ -104,10 +128,13 @@ int RunImport(const ImportOptions& options) {
   }
   std::string error;
   size_t warnings = 0;
+  std::string kinds;
   Halvex::ImportSummary summary;
   const bool ok = kind == InputKind::kKicadBoard
                       ? ImportBoard(options, summary, error, warnings) &&
                             (!options.noImage || Halvex::RemoveDesignImage(options.output, error))
+                  : kind == InputKind::kIpc2581 || kind == InputKind::kXml
+                      ? ImportIpc(options, summary, error, warnings, kinds)
                       : Halvex::ImportDescription(options.input, options.output, options.force, !options.noImage,
                                                   summary, error);
   if (!ok) {
@@ -117,7 +144,7 @@ int RunImport(const ImportOptions& options) {
   std::string db = options.output;
   if (!db.empty() && db.back() != '/') db += '/';
   db += "design.db";
-  std::cout << db << ": " << Summary(summary, warnings) << '\n';
+  std::cout << db << ": " << Summary(summary, warnings) << (kinds.empty() ? "" : " (" + kinds + ")") << '\n';
   return kExitOk;
 }
 
@@ -125,9 +152,11 @@ int RunImport(const ImportOptions& options) {
 
 void AddImportCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<ImportOptions>();
-  CLI::App* sub = app.add_subcommand("import", "Write a database from a design description or a KiCad board");
+  CLI::App* sub =
+      app.add_subcommand("import", "Write a database from a design description, a KiCad board or an IPC-2581 file");
   sub->add_option("INPUT", options->input,
-                  "The description file (JSON), or a KiCad board (.kicad_pcb) with its .kicad_pro beside it")
+                  "The description file (JSON), a KiCad board (.kicad_pcb) with its .kicad_pro beside it, or an "
+                  "IPC-2581 file (revision B, B1 or C; recognised by its root element)")
       ->required();
   sub->add_option("-o,--output", options->output, "The database directory to write DIR/design.db in")
       ->required();

@@ -1,57 +1,12 @@
 #include "input_kind.h"
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace vorn_tool {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EndsWith(const std::string& text, const char* tail) {
-  const size_t n = std::strlen(tail);
-  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
-size_t SkipSpace(const std::string& text, size_t i) {
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-  return i;
-}
-
-// The first key of a JSON object text begins with, or empty.
-std::string FirstKey(const std::string& head, size_t brace) {
-  size_t i = SkipSpace(head, brace + 1);
-  if (i >= head.size() || head[i] != '"') return {};
-  const size_t end = head.find('"', i + 1);
-  return end == std::string::npos ? std::string() : head.substr(i + 1, end - i - 1);
-}
-
-InputKind ByContent(const std::string& head, const std::string& path) {
-  if (head.size() >= 16 && std::memcmp(head.data(), "SQLite format 3", 16) == 0) return InputKind::kDatabase;
-  size_t i = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  i = SkipSpace(head, i);
-  if (head.compare(i, 10, "(kicad_pcb") == 0) return InputKind::kKicadBoard;
-  if (head.compare(i, 10, "(kicad_sch") == 0) return InputKind::kKicadSchematic;
-  if (i < head.size() && head[i] == '{') {
-    const std::string key = FirstKey(head, i);
-    if (key == "halvex" || key == "snapshots") return InputKind::kDescription;
-    // A KiCad project is JSON too; its members are these.
-    for (const char* member : {"board", "boards", "cvpcb", "erc", "libraries", "meta", "net_settings", "pcbnew",
-                               "schematic", "sheets", "text_variables"}) {
-      if (key == member) return InputKind::kKicadProject;
-    }
-    return EndsWith(path, ".kicad_pro") ? InputKind::kKicadProject : InputKind::kDescription;
-  }
-  // Content that says nothing (empty, cut short): the name decides.
-  if (EndsWith(path, ".kicad_pcb")) return InputKind::kKicadBoard;
-  if (EndsWith(path, ".kicad_pro")) return InputKind::kKicadProject;
-  if (EndsWith(path, ".kicad_sch")) return InputKind::kKicadSchematic;
-  if (EndsWith(path, ".json")) return InputKind::kDescription;
-  if (EndsWith(path, ".db")) return InputKind::kDatabase;
-  return InputKind::kOther;
-}
 
 std::string Stem(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -60,24 +15,6 @@ std::string Stem(const std::string& path) {
 }
 
 }  // namespace
-
-InputKind RecogniseInput(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);  // follows links
-  if (ec || !fs::exists(status)) return InputKind::kMissing;
-  if (fs::is_directory(status)) {
-    for (const char* name : {"/design.db", "/design.json"}) {
-      if (fs::is_regular_file(path + name, ec)) return InputKind::kDatabaseDir;
-    }
-    return InputKind::kDirectory;
-  }
-  if (!fs::is_regular_file(status)) return InputKind::kNotRegular;
-  std::ifstream in(path, std::ios::binary);
-  std::string head(4096, '\0');
-  in.read(&head[0], static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
-  return ByContent(head, path);
-}
 
 std::string KicadAdvice(const std::string& path, InputKind kind) {
   switch (kind) {
@@ -92,6 +29,8 @@ std::string KicadAdvice(const std::string& path, InputKind kind) {
     }
     case InputKind::kKicadSchematic:
       return path + ": a KiCad schematic holds no board: import the .kicad_pcb";
+    case InputKind::kIpc2581:
+      return path + ": an IPC-2581 file; import it first: vorn import " + path + " --output DIR";
     default:
       return {};
   }

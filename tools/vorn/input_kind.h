@@ -1,30 +1,20 @@
-// What a file given to the command is: by its content first, its name second.
+// What a file given to the command is (halvex/input_kind.h decides), and
+// what to say of one that is not opened as a design.
 #ifndef VORN_TOOLS_VORN_INPUT_KIND_H
 #define VORN_TOOLS_VORN_INPUT_KIND_H
 
 #include <string>
 
+#include "halvex/input_kind.h"
+
 namespace vorn_tool {
 
-enum class InputKind {
-  kMissing,         // nothing at the path
-  kNotRegular,      // a FIFO, a device, a socket (also through a link)
-  kDescription,     // a design description (JSON)
-  kDatabase,        // a design database file (SQLite)
-  kDatabaseDir,     // a directory holding design.db or design.json
-  kDirectory,       // any other directory
-  kKicadBoard,      // .kicad_pcb
-  kKicadProject,    // .kicad_pro
-  kKicadSchematic,  // .kicad_sch
-  kOther,
-};
+using Halvex::InputKind;
+using Halvex::RecogniseInput;
 
-// Reads at most the first 4 KiB of a regular file.
-InputKind RecogniseInput(const std::string& path);
-
-// For a path that names a KiCad board, project or schematic, what to do
-// instead of opening it as a design (one line, beginning with the path);
-// empty for anything else.
+// For a path that names a KiCad board, project or schematic or an IPC-2581
+// file, what to do instead of opening it as a design (one line, beginning
+// with the path); empty for anything else.
 std::string KicadAdvice(const std::string& path, InputKind kind);
 
 }  // namespace vorn_tool

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halvex/halvex_export.h"
@@ -89,6 +90,32 @@ HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string
 HALVEX_API bool ImportKicadBoard(const std::string& boardPath, const std::string& outputDir,
                                  const KicadImportOptions& options, ImportSummary& summary, std::string& error,
                                  std::vector<std::string>& warnings);
+
+struct Ipc2581ImportOptions {
+  bool force = false;  // replace an existing design.db
+  bool image = true;   // write DIR/design.vimg beside it
+  // Called now and then while the file is read: bytes done, bytes in all.
+  std::function<void(uint64_t done, uint64_t total)> progress;
+};
+
+// What an IPC-2581 import could not use: the first few messages of each kind
+// ("FILE:LINE:COLUMN: ..."), then one line per kind saying how many more;
+// counts holds every kind met with its number.
+struct Ipc2581Warnings {
+  std::vector<std::string> messages;
+  std::vector<std::pair<std::string, uint64_t>> counts;
+  uint64_t total = 0;
+};
+
+// Reads an IPC-2581 file (revision B, B1 or C) as a stream and writes
+// OUTPUT_DIR/design.db as ImportDescription does: one snapshot named after
+// the file, one configuration "Default". What is read is in
+// docs/ipc2581-import.md. A file that is not well-formed, not IPC-2581, has
+// a DOCTYPE or holds no components, nets or stackup fails with
+// "FILE:LINE:COLUMN: reason" and writes nothing.
+HALVEX_API bool ImportIpc2581(const std::string& path, const std::string& outputDir,
+                              const Ipc2581ImportOptions& options, ImportSummary& summary, std::string& error,
+                              Ipc2581Warnings& warnings);
 
 }  // namespace Halvex
 
