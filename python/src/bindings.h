@@ -15,6 +15,8 @@ void BindDesign(py::module_& m);
 void BindTable(py::module_& m);
 // Design.table(kind, columns, where): a TableIterator.
 py::object DesignTable(const std::shared_ptr<Session>& s, py::handle kind, py::object columns, py::object where);
+// Design.check(rules): the findings as dicts; ValueError for a rules file that cannot be used.
+py::object DesignCheck(const std::shared_ptr<Session>& s, py::object rulesPath);
 
 }  // namespace vorn_py
 
