@@ -24,6 +24,28 @@ class _Effective(TypedDict):
     source: str
     overridden: List[_Overridden]
 
+# One finding of Design.check, with the members of a finding of vorn check
+# --format json (docs/check-findings.schema.json).
+class _FindingObject(TypedDict):
+    kind: str
+    name: str
+
+class _RulesPlace(TypedDict):
+    line: int
+    column: int
+
+class _Finding(TypedDict):
+    check: str
+    object: _FindingObject
+    key: str
+    severity: str
+    message: str
+    rule: Optional[_RulesPlace]
+    waived: bool
+    reason: Optional[str]
+    baseline: Optional[str]
+    fails: bool
+
 class ClosedError(RuntimeError):
     """An object was used after its design was closed."""
 
@@ -398,6 +420,11 @@ class Design:
         """The objects of one kind (components, pins, nets, pairs, classes,
         layers, rules) as dicts, one a row, read as they are asked for, as
         vorn table gives them. ValueError for an unknown kind or column."""
+    def check(self, rules: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]) -> List[_Finding]:
+        """The findings of the rules file (TOML or JSON, as vorn check --rules
+        takes) on the selection, as vorn check --format json lists them.
+        ValueError with vorn check's message for a rules file that cannot be
+        read or is not valid; RuntimeError before select()."""
 
 # The iterators: each gives the library's enumeration in the library's order.
 

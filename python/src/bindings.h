@@ -16,6 +16,8 @@ void BindTable(py::module_& m);
 // Design.table(kind, columns, where): a TableIterator.
 py::object DesignTable(const std::shared_ptr<Session>& s, py::handle kind, py::object columns, py::object where);
 void BindImport(py::module_& m);
+// Design.check(rules): the findings as dicts; ValueError for a rules file that cannot be used.
+py::object DesignCheck(const std::shared_ptr<Session>& s, py::object rulesPath);
 
 }  // namespace vorn_py
 

@@ -227,6 +227,13 @@ void BindDesign(py::module_& m) {
           "cell's text exactly) or re.Pattern (searched in it); all must hold. ValueError for an unknown kind or "
           "column.")
       .def(
+          "check", [](Design& d, py::object rules) { return DesignCheck(d.s, std::move(rules)); }, py::arg("rules"),
+          "check(rules) -> list[dict]\n\nThe findings of the rules file (a path: TOML or JSON, as vorn check --rules "
+          "takes) on the selection, each a dict with the members of a finding of vorn check --format json: check, "
+          "object (kind, name), key, severity, message, rule (line, column, or None), waived, reason, baseline "
+          "(None), fails. Raises ValueError, with vorn check's message, for a rules file that cannot be read or is "
+          "not valid.")
+      .def(
           "__repr__",
           [](const Design& d) {
             return py::str("<vorn.Design {!r}{}>").format(Str(d.s->path), d.s->closed() ? " closed" : "");

@@ -8,7 +8,7 @@ import sys
 
 import pytest
 
-from conftest import EXAMPLE, PAIRS
+from conftest import EXAMPLE, FIXTURES, PAIRS
 
 README = os.environ.get("VORN_README", os.path.join(os.path.dirname(__file__), "..", "README.md"))
 
@@ -18,14 +18,14 @@ def examples():
         return re.findall(r"```python\n(.*?)```", f.read(), re.S)
 
 
-def run(code, path):
-    done = subprocess.run([sys.executable, "-c", code, path], capture_output=True, text=True, timeout=60)
+def run(code, path, *more):
+    done = subprocess.run([sys.executable, "-c", code, path, *more], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     return done.stdout
 
 
-def test_there_are_four():
-    assert len(examples()) == 4
+def test_there_are_five():
+    assert len(examples()) == 5
 
 
 @pytest.mark.parametrize("path, expected", [
@@ -61,3 +61,10 @@ def test_component_csv_on_the_example():
 
 def test_table_of_a_class():
     assert run(examples()[3], EXAMPLE) == "DQ0 40\nDQ1 -\nA0 -\n"
+
+
+def test_failing_findings():
+    faulty = os.path.join(FIXTURES, "check", "faulty.json")
+    lines = run(examples()[4], faulty, os.path.join(FIXTURES, "check", "rules.toml")).splitlines()
+    assert "error via.min-drill (Default): class \"(Default)\": VIA_DRILL is 150 \u00b5m, under the minimum 200 \u00b5m" in lines
+    assert all(line.startswith("error ") for line in lines) and len(lines) > 5

@@ -1,6 +1,8 @@
 // vorn report on a small design: the page and the stackup drawing it
 // writes, the marks --diff adds, and the files it refuses to write.
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ TEST(Report, PageAndStackupDrawnToScale) {
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(html.find("default-src 'none'"), std::string::npos) << "the page may load nothing";
   EXPECT_EQ(html.find(" src="), std::string::npos);
-  EXPECT_EQ(html.find(" href="), std::string::npos);
+  EXPECT_EQ(html.find(" href=\""), html.find(" href=\"#")) << "links only within the page";
   for (const char* net : {"<td>A</td>", "<td>B</td>"}) EXPECT_NE(html.find(net), std::string::npos) << net;
 
   const std::string drawing = tool::ReadFile(svg);
@@ -78,8 +80,8 @@ TEST(Report, DiffMarksWhatChanged) {
   ASSERT_EQ(bands.size(), 3u);
   EXPECT_NE(bands[1].cls.find("changed"), std::string::npos) << bands[1].cls;
   EXPECT_EQ(bands[0].cls.find("changed"), std::string::npos) << bands[0].cls;
-  EXPECT_NE(html.find("<tr class=\"changed\" title=\"MAX_DELAY: 1ns -&gt; 2ns\"><td>A</td>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<tr><td>B</td>"), std::string::npos) << "an unchanged net is not marked";
+  EXPECT_NE(html.find("<tr id=\"net-A\" class=\"changed\" title=\"MAX_DELAY: 1ns -&gt; 2ns\"><td>A</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr id=\"net-B\"><td>B</td>"), std::string::npos) << "an unchanged net is not marked";
   EXPECT_NE(html.find("0 only in this design, 0 only in the other, 2 changed."), std::string::npos);
 }
 
@@ -104,6 +106,193 @@ TEST(Report, RefusesWhatItCannotDo) {
     EXPECT_EQ(run.err.rfind("vorn: ", 0), 0u) << c.what << ": " << run.err;
   }
   EXPECT_TRUE(tool::ReadFile(dir.path() + "/r.html").empty()) << "no page after a failure";
+}
+
+// The ids of the page's elements, and the fragments its links go to.
+std::multiset<std::string> Ids(const std::string& html) {
+  std::multiset<std::string> ids;
+  const std::regex id(R"re( id="([^"]*)")re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), id); it != std::sregex_iterator(); ++it) ids.insert((*it)[1]);
+  return ids;
+}
+std::vector<std::string> Links(const std::string& html) {
+  std::vector<std::string> links;
+  const std::regex href(R"re(<a href="#([^"]*)">)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator(); ++it) links.push_back((*it)[1]);
+  return links;
+}
+
+// The finding rows: data-check, the object cell and the severity cell.
+struct Row {
+  std::string check, object, severity;
+};
+std::vector<Row> FindingRows(const std::string& html) {
+  std::vector<Row> rows;
+  const std::regex row(R"re(<tr class="finding [^"]*" data-check="([^"]*)"><td>([^<]*)</td><td>[^<]*</td><td>(.*?)</td>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
+    rows.push_back({(*it)[1], (*it)[3], (*it)[2]});
+  }
+  return rows;
+}
+
+std::string RulesWithWaivers(const tool::TempDir& dir) {
+  const std::string path = dir.path() + "/rules.toml";
+  tool::WriteFile(path, tool::ReadFile(tool::Fixture("check/rules.toml")) +
+                            "\n[[waive]]\ncheck = \"net.single-pin\"\nobject = \"DQ0\"\nreason = \"a test point comes later\"\n"
+                            "\n[[waive]]\ncheck = \"pair.orphan\"\nobject = \"NONE\"\nreason = \"matches nothing\"\n");
+  return path;
+}
+
+TEST(Report, FindingsOfARulesFileLinkToTheirObjects) {
+  tool::TempDir dir;
+  const std::string design = tool::Fixture("check/faulty.json"), rules = RulesWithWaivers(dir);
+  const std::string page = dir.path() + "/report.html";
+  const tool::Run run = tool::Vorn({"report", design, "--rules", rules, "--output", page});
+  ASSERT_EQ(run.exitCode, 0) << "findings are shown, not failed on\n" << run.Describe();
+  const std::string html = tool::ReadFile(page);
+  const json check = tool::Parsed(tool::Vorn({"check", design, "--rules", rules, "--format", "json"}));
+  ASSERT_GE(check["findings"].size(), 10u);
+
+  EXPECT_LT(html.find("id=\"findings\""), html.find("id=\"summary\"")) << "the findings come first";
+  EXPECT_NE(html.find(": " + std::to_string(check["summary"]["errors"].get<int>()) + " errors, "), std::string::npos);
+  const std::vector<Row> rows = FindingRows(html);
+  ASSERT_EQ(rows.size(), check["findings"].size());
+  const std::map<std::string, std::string> prefixes = {
+      {"net", "net-"}, {"pair", "pair-"}, {"class", "rule-"}, {"layer", "layer-"}, {"design", "design-"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const json& f = check["findings"][i];
+    SCOPED_TRACE(f.dump());
+    EXPECT_EQ(rows[i].check, f["check"]);
+    const std::string kind = f["object"]["kind"], name = f["object"]["name"];
+    EXPECT_EQ(rows[i].severity, (f["waived"].get<bool>() ? "waived " : "") + f["severity"].get<std::string>());
+    const std::vector<std::string> links = Links(rows[i].object);
+    if (kind == "waiver") {
+      EXPECT_TRUE(links.empty()) << rows[i].object;
+      continue;
+    }
+    ASSERT_EQ(links.size(), 1u) << rows[i].object;
+    EXPECT_EQ(links[0].rfind(prefixes.at(kind), 0), 0u) << links[0];
+    EXPECT_NE(rows[i].object.find(">" + name + "</a>"), std::string::npos) << rows[i].object;
+  }
+  EXPECT_NE(html.find("waived: a test point comes later"), std::string::npos);
+
+  // Every link of the page goes to exactly one element.
+  const std::multiset<std::string> ids = Ids(html);
+  const std::vector<std::string> links = Links(html);
+  EXPECT_GT(links.size(), rows.size());
+  for (const std::string& link : links) EXPECT_EQ(ids.count(link), 1u) << link;
+  for (const std::string& id : ids) EXPECT_EQ(ids.count(id), 1u) << "an id twice: " << id;
+}
+
+TEST(Report, ARulesFileErrorIsVornChecksAndWritesNothing) {
+  tool::TempDir dir;
+  const std::string design = tool::Fixture("check/faulty.json");
+  const std::string bad = dir.path() + "/bad.toml", syntax = dir.path() + "/syntax.toml";
+  tool::WriteFile(bad, "[class.min-width]\nmni = 1\n");
+  tool::WriteFile(syntax, "[net.single-pin\n");
+  for (const std::string& rules : {bad, syntax, dir.path() + "/missing.toml", dir.path()}) {
+    SCOPED_TRACE(rules);
+    const std::string page = dir.path() + "/r.html", svg = dir.path() + "/s.svg";
+    const tool::Run report = tool::Vorn({"report", design, "--rules", rules, "--output", page, "--stackup-svg", svg});
+    const tool::Run check = tool::Vorn({"check", design, "--rules", rules});
+    EXPECT_EQ(report.exitCode, 2) << report.Describe();
+    EXPECT_EQ(check.exitCode, 2) << check.Describe();
+    EXPECT_EQ(report.err, check.err);
+    EXPECT_EQ(report.err.rfind("vorn: ", 0), 0u) << report.err;
+    EXPECT_TRUE(tool::ReadFile(page).empty() && tool::ReadFile(svg).empty()) << "nothing written";
+  }
+}
+
+// Each class, rule, layer and component is on the page, and each relation a
+// link: net -> class -> rule, net -> rule and pair, pair -> nets, layer rule
+// -> layer, component -> nets.
+TEST(Report, ObjectsLinkToWhatTheyName) {
+  tool::TempDir dir;
+  const std::string page = dir.path() + "/report.html";
+  const tool::Run run = tool::Vorn({"report", VORN_TOOL_EXAMPLE, "--output", page});
+  ASSERT_EQ(run.exitCode, 0) << run.Describe();
+  const std::string html = tool::ReadFile(page);
+  const json dump = tool::Parsed(tool::Vorn({"dump", VORN_TOOL_EXAMPLE, "--json"}));
+  auto has = [&html](const std::string& part) { return html.find(part) != std::string::npos; };
+  for (const auto& c : dump["components"]) EXPECT_TRUE(has("<tr id=\"component-" + c["name"].get<std::string>() + "\">")) << c["name"];
+  EXPECT_TRUE(has("<tr id=\"component-R1\"><td>R1</td><td>resistor</td><td>4.7 k\xCE\xA9</td>"));
+  EXPECT_TRUE(has("<tr id=\"component-C1\"><td>C1</td><td>capacitor</td><td>100 nF</td>"));
+  EXPECT_TRUE(has("<a href=\"#net-RESET\">RESET</a>")) << "a component links to its nets";
+  // DQ0: class DDR/DQ, rule DDR/DQ; the class links to its rule.
+  EXPECT_TRUE(has("<tr id=\"net-DQ0\"><td>DQ0</td><td><a href=\"#class-DDR~2FDQ\">DDR/DQ</a></td><td><a href=\"#rule-DDR~2FDQ\">DDR/DQ</a></td>"));
+  EXPECT_TRUE(has("<li id=\"class-DDR~2FDQ\"><b>DQ</b> <span class=\"rule-link\">rule <a href=\"#rule-DDR~2FDQ\">DDR/DQ</a>"));
+  // A class without a rule of its path links to the rule its nets name.
+  EXPECT_TRUE(has("<li id=\"class-CLOCKS\"><b>CLOCKS</b> <span class=\"rule-link\">rule <a href=\"#rule-CLK\">CLK</a>"));
+  EXPECT_TRUE(has("<tr id=\"pair-CLK\"><td>CLK</td><td><a href=\"#net-CLK_P\">CLK_P</a></td><td><a href=\"#net-CLK_N\">CLK_N</a></td>"));
+  EXPECT_TRUE(has("<td><a href=\"#pair-CLK\">CLK</a></td>")) << "a net links to its pair";
+  for (const auto& rule : dump["net_class_rules"]) {
+    EXPECT_TRUE(has("<h3>" + rule["name"].get<std::string>() + "</h3>")) << rule["name"];
+    for (const auto& lr : rule["layer_rules"]) {
+      if (lr["layer"].is_string()) {
+        EXPECT_TRUE(has("<tr><td><a href=\"#layer-" + lr["layer"].get<std::string>() + "\">"));
+      }
+    }
+  }
+  // A layer rule's member the design does not store is left empty, not shown as the interface's default.
+  EXPECT_FALSE(has("<td>1 m</td>"));
+  const std::multiset<std::string> ids = Ids(html);
+  for (const std::string& link : Links(html)) EXPECT_EQ(ids.count(link), 1u) << link;
+}
+
+// Every length on the page carries its unit: the readable one, or --units's.
+TEST(Report, LengthsCarryTheirUnit) {
+  struct Case {
+    std::vector<std::string> units;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"HEIGHT = 35 \xC2\xB5m", "MIN_TRACE_WIDTH = 100 \xC2\xB5m", "<td>127 \xC2\xB5m</td>", "DIFF_SPACING = 127 \xC2\xB5m"}},
+      {{"--units", "mm"}, {"HEIGHT = 0.035 mm", "MIN_TRACE_WIDTH = 0.1 mm", "<td>0.127 mm</td>", "<td>0.035 mm</td>"}},
+      {{"--units", "mil"}, {"HEIGHT = 1.37795 mil", "<td>5 mil</td>"}},
+  };
+  tool::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units.empty() ? "readable" : c.units[1]);
+    const std::string page = dir.path() + "/report.html";
+    std::vector<std::string> args = {"report", VORN_TOOL_EXAMPLE, "--output", page};
+    args.insert(args.end(), c.units.begin(), c.units.end());
+    const tool::Run run = tool::Vorn(args);
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    const std::string html = tool::ReadFile(page);
+    for (const std::string& text : c.shown) EXPECT_NE(html.find(text), std::string::npos) << text;
+    // No length key's value is a bare number.
+    const std::regex bare(R"re(\b(HEIGHT|TYP_TRACE_WIDTH|MIN_TRACE_WIDTH|DIFF_SPACING|TRACE_WIDTH) = [0-9.e+-]+(,|<))re");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(html, m, bare)) << m.str();
+  }
+}
+
+// Names are outside input: each is escaped where it is shown, and gives an id
+// of its own that its links use.
+TEST(Report, NamesAreEscapedAndGiveDistinctIds) {
+  tool::TempDir dir;
+  json design = json::parse(tool::ReadFile(tool::Fixture("diff_base.json")));
+  json& c = design["snapshots"][0]["configs"][0];
+  const std::string hostile = "A<script>x\"'&";
+  ASSERT_GE(c["enets"].size(), 2u);
+  const std::map<std::string, std::string> renamed = {{c["enets"][0]["name"], hostile},
+                                                       {c["enets"][1]["name"], "A~3Cscript~3Ex"}};  // what an unencoded ~ would clash with
+  for (json& net : c["enets"]) {
+    if (renamed.count(net["name"])) net["name"] = renamed.at(net["name"]);
+  }
+  for (json& pnet : c["pnets"]) {
+    if (pnet["enet"].is_string() && renamed.count(pnet["enet"])) pnet["enet"] = renamed.at(pnet["enet"]);
+  }
+  const std::string path = dir.path() + "/hostile.json", page = dir.path() + "/report.html";
+  tool::WriteFile(path, design.dump());
+  const tool::Run run = tool::Vorn({"report", path, "--output", page});
+  ASSERT_EQ(run.exitCode, 0) << run.Describe();
+  const std::string html = tool::ReadFile(page);
+  EXPECT_EQ(html.find("<script>x"), std::string::npos);
+  EXPECT_NE(html.find("A&lt;script&gt;x&quot;&#39;&amp;"), std::string::npos) << html;
+  const std::multiset<std::string> ids = Ids(html);
+  EXPECT_EQ(ids.count("net-A~3Cscript~3Ex~22~27~26"), 1u);
+  EXPECT_EQ(ids.count("net-A~7E3Cscript~7E3Ex"), 1u);
 }
 
 }  // namespace

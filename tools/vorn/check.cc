@@ -8,7 +8,7 @@
 
 #include "check_example.h"
 #include "check_os.h"
-#include "check_output.h"
+#include "check_run.h"
 #include "commands.h"
 #include "halvex/import.h"
 #include "input_kind.h"
@@ -92,22 +92,16 @@ int RunCheck(const CheckOptions& options) {
       if (!scratch.Path().empty()) error = options.design.path + ": " + error;
       return Trouble(error);
     }
-    const CheckDesign read = ReadCheckDesign(session.Api());
-    report.findings = RunChecks(read, rules);
+    RunRules(session.Api(), rules, report);
     report.snapshot = session.Selected().snapshot;
     report.config = session.Selected().config;
   }
-  ApplyWaivers(rules, report.findings);
   if (baseline) ApplyBaseline(*baseline, report.findings);
 
   report.design = options.design.path;
-  report.rules = options.rules;
   report.failNever = options.failOn == "never";
   if (!report.failNever) ParseSeverity(options.failOn, report.failOn);
   report.baseline = baseline.get();
-  for (const CheckConfig& c : rules.checks) {
-    if (report.checks.empty() || report.checks.back() != c.info) report.checks.push_back(c.info);
-  }
 
   const std::string text = Render(report, options);
   if (!options.writeBaseline.empty() && !WriteOutputFile(options.writeBaseline, CheckBaselineFile(report)))

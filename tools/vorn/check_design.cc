@@ -45,28 +45,38 @@ CheckDesign ReadCheckDesign(iGetVORNDataAPI& api) {
     pnet["all_pin_kinds"] = std::move(kinds);
     design.pnets.push_back(std::move(pnet));
   });
+  design.Index();
   return design;
 }
 
-const Json* CheckDesign::Rule(const std::string& path) const {
-  for (const Json& rule : rules) {
-    if (rule.value("name", "") == path) return &rule;
+void CheckDesign::Index() {
+  ruleAt_.clear();
+  enetAt_.clear();
+  pnetsOf_.clear();
+  for (size_t i = 0; i < rules.size(); ++i) ruleAt_.emplace(rules[i].value("name", ""), i);
+  for (size_t i = 0; i < enets.size(); ++i) enetAt_.emplace(enets[i].value("name", ""), i);
+  for (size_t i = 0; i < pnets.size(); ++i) {
+    const auto parent = pnets[i].find("enet");
+    if (parent != pnets[i].end() && parent->is_string()) pnetsOf_[parent->get<std::string>()].push_back(i);
   }
-  return nullptr;
+}
+
+const Json* CheckDesign::Rule(const std::string& path) const {
+  const auto it = ruleAt_.find(path);
+  return it == ruleAt_.end() ? nullptr : &rules[it->second];
 }
 
 const Json* CheckDesign::ENet(const std::string& name) const {
-  for (const Json& net : enets) {
-    if (net.value("name", "") == name) return &net;
-  }
-  return nullptr;
+  const auto it = enetAt_.find(name);
+  return it == enetAt_.end() ? nullptr : &enets[it->second];
 }
 
 std::vector<std::string> CheckDesign::PinsOf(const std::string& enet) const {
   std::vector<std::string> pins;
-  for (const Json& pnet : pnets) {
-    const Json& parent = pnet["enet"];
-    if (!parent.is_string() || parent.get<std::string>() != enet) continue;
+  const auto of = pnetsOf_.find(enet);
+  if (of == pnetsOf_.end()) return pins;
+  for (const size_t at : of->second) {
+    const Json& pnet = pnets[at];
     const Json& all = pnet["all_pins"];
     const Json& kinds = pnet["all_pin_kinds"];
     for (size_t i = 0; i < all.size(); ++i) {

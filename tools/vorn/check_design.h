@@ -21,10 +21,21 @@ struct CheckDesign {
   std::vector<Json> pairs;
   std::vector<Json> pnets;
 
+  // Looked up by name through an index (Index), so that a check of every
+  // net costs no more than reading them: the first of a name wins.
   const Json* Rule(const std::string& path) const;
   const Json* ENet(const std::string& name) const;
   // The pins of an electrical net's physical nets, but vias and virtual pins.
   std::vector<std::string> PinsOf(const std::string& enet) const;
+
+  // Builds the lookups from the lists; ReadCheckDesign calls it, and whoever
+  // changes the lists after must call it again.
+  void Index();
+
+ private:
+  std::map<std::string, size_t> ruleAt_;
+  std::map<std::string, size_t> enetAt_;
+  std::map<std::string, std::vector<size_t>> pnetsOf_;  // enet -> its physical nets, in order
 };
 
 // Reads the active configuration of api.

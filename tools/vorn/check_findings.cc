@@ -61,18 +61,17 @@ void FindingSink::Add(const std::string& kind, const std::string& object, const 
   f.message = message;
   f.rule = config_.place;
   // Two entries of a list can find the same thing; it is one finding.
-  for (const Finding& known : out_) {
-    if (IdOf(known) == IdOf(f)) return;
-  }
+  if (!seen_.insert(IdOf(f)).second) return;
   out_.push_back(std::move(f));
 }
 
 std::vector<Finding> RunChecks(const CheckDesign& design, const Rules& rules) {
   std::vector<Finding> findings;
+  std::set<FindingId> seen;
   for (const CheckConfig& config : rules.checks) {
     const auto function = Functions().find(config.info->id);
     if (function == Functions().end()) continue;
-    FindingSink sink(config, findings);
+    FindingSink sink(config, findings, seen);
     function->second(design, config, sink);
   }
   return findings;

@@ -2,6 +2,7 @@
 #ifndef VORN_TOOLS_VORN_CHECK_FINDINGS_H
 #define VORN_TOOLS_VORN_CHECK_FINDINGS_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,18 @@ struct FindingId {
 };
 FindingId IdOf(const Finding& finding);
 
-// Adds findings for one check, as the check functions do.
+// Adds findings for one check, as the check functions do; seen holds the
+// identities of out's findings, shared by the sinks of one run.
 class FindingSink {
  public:
-  FindingSink(const CheckConfig& config, std::vector<Finding>& out) : config_(config), out_(out) {}
+  FindingSink(const CheckConfig& config, std::vector<Finding>& out, std::set<FindingId>& seen)
+      : config_(config), out_(out), seen_(seen) {}
   void Add(const std::string& kind, const std::string& object, const std::string& key, const std::string& message);
 
  private:
   const CheckConfig& config_;
   std::vector<Finding>& out_;
+  std::set<FindingId>& seen_;
 };
 
 // Every check the rules turn on, in the catalogue's order.

@@ -24,6 +24,19 @@ Json IdJson(const FindingId& id) {
 
 }  // namespace
 
+Json FindingJson(const CheckReport& report, const Finding& f) {
+  Json j = IdJson(IdOf(f));
+  j["severity"] = SeverityWord(f.severity);
+  j["message"] = f.message;
+  j["rule"] = f.rule.line > 0 ? Json{{"line", f.rule.line}, {"column", f.rule.column}} : Json(nullptr);
+  j["waived"] = f.waived;
+  j["reason"] = f.waived ? Json(f.reason) : Json(nullptr);
+  const char* state = StateWord(f.baseline);
+  j["baseline"] = state != nullptr ? Json(state) : Json(nullptr);
+  j["fails"] = report.Fails(f);
+  return j;
+}
+
 std::string CheckJson(const CheckReport& report) {
   Json out;
   out["vorn_check"] = kCheckFormatVersion;
@@ -39,16 +52,7 @@ std::string CheckJson(const CheckReport& report) {
   size_t counts[3] = {0, 0, 0};
   size_t waived = 0;
   for (const Finding& f : report.findings) {
-    Json j = IdJson(IdOf(f));
-    j["severity"] = SeverityWord(f.severity);
-    j["message"] = f.message;
-    j["rule"] = f.rule.line > 0 ? Json{{"line", f.rule.line}, {"column", f.rule.column}} : Json(nullptr);
-    j["waived"] = f.waived;
-    j["reason"] = f.waived ? Json(f.reason) : Json(nullptr);
-    const char* state = StateWord(f.baseline);
-    j["baseline"] = state != nullptr ? Json(state) : Json(nullptr);
-    j["fails"] = report.Fails(f);
-    findings.push_back(std::move(j));
+    findings.push_back(FindingJson(report, f));
     if (f.waived) ++waived;
     else if (f.Counts()) ++counts[static_cast<int>(f.severity)];
   }

@@ -34,6 +34,8 @@ struct CheckReport {
 };
 
 std::string CheckText(const CheckReport& report, bool colour);
+// One finding as the JSON output's findings list holds it.
+Json FindingJson(const CheckReport& report, const Finding& finding);
 std::string CheckJson(const CheckReport& report);
 std::string CheckSarif(const CheckReport& report);
 std::string CheckJunit(const CheckReport& report);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "check_run.h"
 #include "commands.h"
 #include "output.h"
 #include "report_page.h"
@@ -17,22 +18,49 @@ struct ReportOptions {
   DesignOptions other;  // path empty without --diff
   std::string output;
   std::string stackupSvg;
+  std::string rules;  // empty without --rules
 };
+
+// The findings of the rules on the open design, as vorn check finds them
+// (without a baseline, failing at error); the rules no net names, which the
+// walk leaves out and findings can name, join the page's rules.
+std::unique_ptr<CheckReport> Check(Session& session, const Rules& rules, const ReportOptions& options,
+                                   ReportData& data) {
+  auto report = std::make_unique<CheckReport>();
+  CheckDesign read;
+  RunRules(session.Api(), rules, *report, &read);
+  for (const Json& rule : read.rules) data.AddUnnamedRule(rule);
+  report->design = options.design.path;
+  report->snapshot = session.Selected().snapshot;
+  report->config = session.Selected().config;
+  return report;
+}
 
 int RunReport(const ReportOptions& options) {
   if (options.output.empty() && options.stackupSvg.empty()) {
     PrintError("nothing to write: give --output FILE, --stackup-svg FILE or both");
     return kExitUsage;
   }
+  std::string error;
+  // A rules file is read first: its errors are vorn check's, and nothing is written.
+  Rules rules;
+  if (!options.rules.empty() && !LoadRules(options.rules, rules, error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
   ReportData data;
   auto collect = [&data](const char* list, const Json& object) { data.Add(list, object); };
   std::unique_ptr<ReportDiff> diff;
-  std::string error;
+  std::unique_ptr<CheckReport> check;
   if (options.other.path.empty()) {
-    if (!WalkDesign(options.design, collect, data.side, error)) {
+    Session session;
+    if (!session.OpenAndSelect(options.design, error)) {
       PrintError(error);
       return kExitFailed;
     }
+    data.side = InfoOf(session);
+    WalkSession(session, collect);
+    if (!options.rules.empty()) check = Check(session, rules, options, data);
   } else {
     // The other design is the old side: "added" is what only this one has.
     diff = std::make_unique<ReportDiff>();
@@ -43,6 +71,7 @@ int RunReport(const ReportOptions& options) {
     }
     WalkSession(mine, collect);
     data.side = InfoOf(mine);
+    if (!options.rules.empty()) check = Check(mine, rules, options, data);
     DiffSessions(other, mine, DiffScope{}, [&diff](ObjectDiff&& d) { diff->diffs.push_back(std::move(d)); });
     diff->otherWhere = other.Where();
     diff->Index();
@@ -50,7 +79,7 @@ int RunReport(const ReportOptions& options) {
   if (!options.stackupSvg.empty() && !WriteOutputFile(options.stackupSvg, StackupSvg(data.layers, {}, true))) {
     return kExitWriteFailed;
   }
-  if (!options.output.empty() && !WriteOutputFile(options.output, ReportPage(data, diff.get()))) {
+  if (!options.output.empty() && !WriteOutputFile(options.output, ReportPage(data, diff.get(), check.get()))) {
     return kExitWriteFailed;
   }
   return kExitOk;
@@ -68,6 +97,9 @@ void AddReportCommand(CLI::App& app, Commands& commands) {
   sub->add_option("-o,--output", options->output, "The HTML page to write");
   AddUnitsOption(*sub);
   sub->add_option("--stackup-svg", options->stackupSvg, "Also (or only) write the stackup drawing as an SVG file");
+  sub->add_option("--rules", options->rules,
+                  "Show the findings of this rules file (vorn check's; docs/check.md) at the top of the page")
+      ->type_name("RULES");
   sub->add_option("--diff", options->other.path, "Mark what differs from this design");
   sub->add_option("--diff-snapshot", options->other.snapshot,
                   "The other design's snapshot (default: the one --snapshot names, else the first)");

@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "html.h"
-#include "numbers.h"
 #include "render.h"
+#include "report_sections.h"
+#include "numbers.h"
 #include "stackup_svg.h"
 #include "units.h"
 
@@ -31,7 +32,10 @@ th{background:#eee}#nets th{cursor:pointer;user-select:none}#nets th.asc::after{
 #nets th.desc::after{content:" \25BC"}.from-rule{color:#777;font-style:italic}
 .changed{background:#ffe9a8}.added{background:#d6ecff}.removed{background:#f8d0d0;text-decoration:line-through}
 ul.classes{list-style:none;padding-left:18px}ul.classes li{margin:3px 0}.values{color:#555;font-size:12px}
-.why{color:#a40;font-size:12px}#net-filter{margin:6px 0;padding:4px;width:280px})";
+.why{color:#a40;font-size:12px}#net-filter{margin:6px 0;padding:4px;width:280px}
+tr.error td:first-child{color:#b00;font-weight:bold}tr.warning td:first-child{color:#a60}
+tr.waived{color:#888}tr.waived td:first-child{color:#888;font-weight:normal}
+td.default{background:#f6f6f6}:target{outline:2px solid #36c;background:#e8f0ff}h3{font-size:15px;margin:14px 0 4px})";
 
 // Filter by typing, sort by clicking a heading; numbers sort as numbers.
 const char kScript[] = R"((function(){
@@ -71,11 +75,11 @@ std::string KeyText(const Json& constraints, const char* key) {
   return it == constraints.end() ? std::string() : ConstraintText(*it, key);
 }
 
+// Stored in nanometres; shown in the unit --units chose, else the one that
+// reads best (ValueText).
 std::string Length(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
-  if (it == constraints.end()) return {};
-  // Stored in nanometres; shown in the unit --units chose, else the one that reads best.
-  return NanometresIn(it->value("double", 0.0), TextLengthUnit());
+  return it == constraints.end() ? std::string() : ValueText(*it, key);
 }
 
 // The rest of a table cell after "<td": a length with its number to sort
@@ -83,33 +87,8 @@ std::string Length(const Json& constraints, const char* key) {
 std::string Cell(const Json& constraints, const char* key) {
   auto it = constraints.find(key);
   if (it == constraints.end()) return ">";
-  if (!IsLengthKey(key)) return ">" + Escape(ConstraintText(*it, key));
+  if (!IsLengthKey(key)) return ">" + Escape(ValueText(*it, key));
   return " data-sort=\"" + ReadableNumber(it->value("double", 0.0) * 1e-9) + "\">" + Escape(Length(constraints, key));
-}
-
-const char* MarkClass(const ObjectDiff* d) {
-  if (d == nullptr) return "";
-  return d->side == Side::kBoth ? "changed" : d->side == Side::kRightOnly ? "added" : "removed";
-}
-
-// " class=\"changed\" title=\"...\"" for an object that differs, else "".
-std::string MarkAttributes(const ObjectDiff* d) {
-  if (d == nullptr) return {};
-  std::string why;
-  if (d->side == Side::kRightOnly) why = "only in this design";
-  for (const auto& change : d->changes) {
-    const auto [was, now] = ChangeTexts(change);
-    why += (why.empty() ? "" : "\n") + change.member + ": " + was + " -> " + now;
-  }
-  return std::string(" class=\"") + MarkClass(d) + "\" title=\"" + Escape(why) + "\"";
-}
-
-std::string ConstraintList(const Json& constraints) {
-  std::string out;
-  for (auto it = constraints.begin(); it != constraints.end(); ++it) {
-    out += (out.empty() ? "" : ", ") + it.key() + " = " + ConstraintText(*it, it.key());
-  }
-  return out;
 }
 
 // Objects of a kind only in the other design, as a line under a section.
@@ -167,21 +146,34 @@ void Differences(std::ostream& out, const ReportDiff& diff) {
   out << "</table>\n";
 }
 
-void ClassTree(std::ostream& out, const Json& classes, const ReportDiff* diff) {
+// Each class with its constraints and a link to its rule: the rule of its
+// path, else those its nets name.
+void ClassTree(std::ostream& out, const Json& classes, const ReportData& data, PageAnchors& anchors,
+               const ReportDiff* diff) {
   out << "<ul class=\"classes\">\n";
   for (const auto& cls : classes) {
     const std::string full = cls.value("full_name", std::string());
     const ObjectDiff* d = diff != nullptr ? diff->Find(Kind::kConstraintClass, full) : nullptr;
-    out << "<li" << MarkAttributes(d) << "><b>" << Escape(cls.value("name", std::string())) << "</b> <span class=\"values\">"
-        << Escape(ConstraintList(ConstraintsOf(cls))) << "</span>\n";
+    std::set<std::string> rules;
+    if (anchors.Has("rule-", full)) {
+      rules.insert(full);
+    } else {
+      auto named = data.classRules.find(full);
+      if (named != data.classRules.end()) rules = named->second;
+    }
+    std::string links;
+    for (const auto& rule : rules) links += (links.empty() ? "" : ", ") + anchors.Link("rule-", rule);
+    out << "<li" << anchors.Place("class-", full) << MarkAttributes(d) << "><b>" << Escape(cls.value("name", std::string()))
+        << "</b>" << (links.empty() ? "" : " <span class=\"rule-link\">rule " + links + "</span>")
+        << " <span class=\"values\">" << Escape(ConstraintList(ConstraintsOf(cls))) << "</span>\n";
     auto children = cls.find("children");
-    if (children != cls.end() && !children->empty()) ClassTree(out, *children, diff);
+    if (children != cls.end() && !children->empty()) ClassTree(out, *children, data, anchors, diff);
     out << "</li>\n";
   }
   out << "</ul>\n";
 }
 
-void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff) {
+void NetTable(std::ostream& out, const ReportData& data, PageAnchors& anchors, const ReportDiff* diff) {
   // The rule's values stand in where a net has none of its own.
   auto ruleValue = [&](const Json& net, const char* key) {
     auto rule = data.ruleConstraints.find(Text(net.value("rule", Json())));
@@ -202,9 +194,10 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
   out << "</tr></thead>\n<tbody>\n";
   for (const auto& net : data.nets) {
     const std::string name = net.value("name", std::string());
-    out << "<tr" << MarkAttributes(diff != nullptr ? diff->Find(Kind::kENet, name) : nullptr) << "><td>" << Escape(name)
-        << "</td><td>" << Escape(Text(net.value("class", Json()))) << "</td><td>" << Escape(Text(net.value("rule", Json())))
-        << "</td><td>" << Escape(Text(net.value("dif_pair", Json()))) << "</td>";
+    out << "<tr" << anchors.Place("net-", name) << MarkAttributes(diff != nullptr ? diff->Find(Kind::kENet, name) : nullptr)
+        << "><td>" << Escape(name) << "</td><td>" << anchors.Link("class-", Text(net.value("class", Json())))
+        << "</td><td>" << anchors.Link("rule-", Text(net.value("rule", Json()))) << "</td><td>"
+        << anchors.Link("pair-", Text(net.value("dif_pair", Json()))) << "</td>";
     for (const char* key : keys) {
       const Json* source = &ConstraintsOf(net);
       const char* cls = "";
@@ -222,7 +215,7 @@ void NetTable(std::ostream& out, const ReportData& data, const ReportDiff* diff)
 }
 
 
-void PairTable(std::ostream& out, const ReportData& data, const ReportDiff* diff) {
+void PairTable(std::ostream& out, const ReportData& data, PageAnchors& anchors, const ReportDiff* diff) {
   std::map<std::string, std::string> ruleOf;
   for (const auto& net : data.nets) ruleOf[net.value("name", std::string())] = Text(net.value("rule", Json()));
   out << "<h2 id=\"pairs\">Differential pairs</h2>\n<table id=\"pair-table\"><tr><th>pair</th><th>first net</th>"
@@ -238,9 +231,10 @@ void PairTable(std::ostream& out, const ReportData& data, const ReportDiff* diff
       if (gap.empty()) gap = Length(rule->second, "DIFF_SPACING");
       if (width.empty()) width = Length(rule->second, "DP_TRACE_WIDTH");
     }
-    out << "<tr" << MarkAttributes(diff != nullptr ? diff->Find(Kind::kDifPair, name) : nullptr) << "><td>"
-        << Escape(name) << "</td><td>" << Escape(first) << "</td><td>" << Escape(Text(pair.value("second", Json())))
-        << "</td><td>" << Escape(gap) << "</td><td>" << Escape(width) << "</td></tr>\n";
+    out << "<tr" << anchors.Place("pair-", name) << MarkAttributes(diff != nullptr ? diff->Find(Kind::kDifPair, name) : nullptr)
+        << "><td>" << Escape(name) << "</td><td>" << anchors.Link("net-", first) << "</td><td>"
+        << anchors.Link("net-", Text(pair.value("second", Json()))) << "</td><td>" << Escape(gap) << "</td><td>"
+        << Escape(width) << "</td></tr>\n";
   }
   out << "</table>\n";
   Removed(out, diff, Kind::kDifPair);
@@ -251,7 +245,9 @@ void PairTable(std::ostream& out, const ReportData& data, const ReportDiff* diff
 void ReportData::Add(const char* list, const Json& object) {
   counter_.Add(list, object);
   pins.Add(list, object);
-  if (std::strcmp(list, "layers") == 0) {
+  if (std::strcmp(list, "design") == 0) {
+    design = ConstraintsOf(object);
+  } else if (std::strcmp(list, "layers") == 0) {
     layers.push_back(object);
   } else if (std::strcmp(list, "constraint_classes") == 0) {
     classes.push_back(object);
@@ -263,12 +259,44 @@ void ReportData::Add(const char* list, const Json& object) {
       if (ConstraintsOf(object).contains(key)) constraints[key] = ConstraintsOf(object)[key];
     }
     net["constraints"] = std::move(constraints);
+    if (net["class"].is_string() && net["rule"].is_string()) classRules[net["class"]].insert(net["rule"].get<std::string>());
     nets.push_back(std::move(net));
   } else if (std::strcmp(list, "dif_pairs") == 0) {
     pairs.push_back(object);
   } else if (std::strcmp(list, "net_class_rules") == 0) {
-    ruleConstraints[object.value("name", std::string())] = ConstraintsOf(object);
+    AddRule(object);
+  } else if (std::strcmp(list, "pnets") == 0) {
+    const Json& enet = object.value("enet", Json());
+    if (enet.is_string()) enetOf_[object.value("name", std::string())] = enet.get<std::string>();
+  } else if (std::strcmp(list, "components") == 0) {
+    // What the table shows, and the electrical nets of its pins, each once.
+    Json c;
+    for (const char* member : {"name", "discrete_type", "value", "model", "tech", "pin_count"}) c[member] = object.value(member, Json());
+    Json nets = Json::array();
+    std::set<std::string> seen;
+    auto pins = object.find("pins");
+    if (pins != object.end() && pins->is_array()) {
+      for (const auto& pin : *pins) {
+        auto enet = enetOf_.find(Text(pin.value("pnet", Json())));
+        if (enet != enetOf_.end() && seen.insert(enet->second).second) nets.push_back(enet->second);
+      }
+    }
+    c["nets"] = std::move(nets);
+    components.push_back(std::move(c));
   }
+}
+
+void ReportData::AddRule(const Json& rule) {
+  const std::string name = rule.value("name", std::string());
+  if (!ruleConstraints.emplace(name, ConstraintsOf(rule)).second) return;
+  rules.push_back(rule);
+}
+
+void ReportData::AddUnnamedRule(const Json& rule) {
+  const std::string name = rule.value("name", std::string());
+  if (ruleConstraints.count(name) > 0) return;
+  unnamedRules.insert(name);
+  AddRule(rule);
 }
 
 void ReportDiff::Index() {
@@ -281,13 +309,42 @@ const ObjectDiff* ReportDiff::Find(Kind kind, const std::string& name) const {
   return it == byObject.end() ? nullptr : it->second;
 }
 
-std::string ReportPage(const ReportData& data, const ReportDiff* diff) {
+namespace {
+
+// Every object the page places an anchor for, before any section is written.
+PageAnchors AnchorsOf(const ReportData& data) {
+  PageAnchors anchors;
+  anchors.Add("design-", "design");
+  for (const auto& layer : data.layers) anchors.Add("layer-", layer.value("name", std::string()));
+  for (const auto& rule : data.rules) anchors.Add("rule-", rule.value("name", std::string()));
+  std::vector<const Json*> classes;
+  for (const auto& cls : data.classes) classes.push_back(&cls);
+  while (!classes.empty()) {
+    const Json* cls = classes.back();
+    classes.pop_back();
+    anchors.Add("class-", cls->value("full_name", std::string()));
+    auto children = cls->find("children");
+    if (children != cls->end() && children->is_array()) {
+      for (const auto& child : *children) classes.push_back(&child);
+    }
+  }
+  for (const auto& net : data.nets) anchors.Add("net-", net.value("name", std::string()));
+  for (const auto& pair : data.pairs) anchors.Add("pair-", pair.value("name", std::string()));
+  for (const auto& c : data.components) anchors.Add("component-", c.value("name", std::string()));
+  return anchors;
+}
+
+}  // namespace
+
+std::string ReportPage(const ReportData& data, const ReportDiff* diff, const CheckReport* check) {
+  PageAnchors anchors = AnchorsOf(data);
   std::ostringstream out;
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
          "script-src 'unsafe-inline'; img-src data:\">\n<title>Constraint report: "
       << Escape(data.side.where) << "</title>\n<style>" << kStyle << "</style></head><body>\n<h1>Constraint report</h1>\n<p>"
       << Escape(data.side.where) << (data.side.selection.defaulted ? " (the first snapshot or configuration)" : "") << "</p>\n";
+  if (check != nullptr) FindingsSection(out, *check, anchors);
   Summary(out, data);
   if (diff != nullptr) Differences(out, *diff);
 
@@ -300,11 +357,17 @@ std::string ReportPage(const ReportData& data, const ReportDiff* diff) {
   }
   out << "<h2 id=\"stackup\">Stackup</h2>\n" << StackupSvg(data.layers, marks, false);
   Removed(out, diff, Kind::kLayer);
+  LayerTable(out, data, anchors, diff);
+  DesignConstraints(out, data, anchors);
+  RuleSection(out, data, anchors, diff);
+  Removed(out, diff, Kind::kNetClassRule);
   out << "<h2 id=\"classes\">Constraint classes</h2>\n";
-  ClassTree(out, data.classes, diff);
+  ClassTree(out, data.classes, data, anchors, diff);
   Removed(out, diff, Kind::kConstraintClass);
-  NetTable(out, data, diff);
-  PairTable(out, data, diff);
+  NetTable(out, data, anchors, diff);
+  PairTable(out, data, anchors, diff);
+  ComponentTable(out, data, anchors, diff);
+  Removed(out, diff, Kind::kComponent);
   out << "<script>" << kScript << "</script>\n</body></html>\n";
   return out.str();
 }

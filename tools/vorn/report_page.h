@@ -5,10 +5,12 @@
 #define VORN_TOOLS_VORN_REPORT_PAGE_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "check_output.h"
 #include "diff.h"
 #include "pin_kinds.h"
 
@@ -26,9 +28,21 @@ class ReportData {
   Json classes = Json::array();  // the tree, as walked
   Json nets = Json::array();     // electrical nets: name, class, rule, dif_pair, constraints
   Json pairs = Json::array();
+  Json design = Json::object();      // the design's own constraints
+  Json rules = Json::array();        // net class rules, whole, each path once
+  Json components = Json::array();   // name, discrete_type, value, model, tech, pin_count, nets
   std::map<std::string, Json> ruleConstraints;  // rule path -> its constraints
+  std::map<std::string, std::set<std::string>> classRules;  // class path -> the rules its nets name
+  std::set<std::string> unnamedRules;  // rules added by AddUnnamedRule
+
+  // A rule the walk did not list (no net names it), shown with the others
+  // and not counted in the summary.
+  void AddUnnamedRule(const Json& rule);
 
  private:
+  void AddRule(const Json& rule);
+  std::map<std::string, std::string> enetOf_;  // physical net -> its electrical net
+
   Flattener counter_{[this](Record&& r) { ++counts[static_cast<int>(r.kind)]; }};
 };
 
@@ -42,7 +56,8 @@ struct ReportDiff {
   const ObjectDiff* Find(Kind kind, const std::string& name) const;
 };
 
-std::string ReportPage(const ReportData& data, const ReportDiff* diff);
+// The page; with check, the findings of a rules file at the top.
+std::string ReportPage(const ReportData& data, const ReportDiff* diff, const CheckReport* check = nullptr);
 
 }  // namespace vorn_tool
 

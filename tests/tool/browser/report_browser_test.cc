@@ -2,8 +2,9 @@
 // the bundled example and of an imported KiCad board, keeps a screenshot of
 // each under the build tree, and a script run in the page checks its DOM:
 // one stackup band per layer in order, a net table that filters as text is
-// typed and sorts when a heading is clicked, and no request leaving the page
-// (also checked in Chromium's network log).
+// typed and sorts when a heading is clicked, the findings of a rules file
+// whose links reach their objects, no console errors, and no request leaving
+// the page (also checked in Chromium's network log).
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,10 +81,29 @@ f.value='';f.dispatchEvent(new Event('input',{bubbles:true}));
 var head=document.querySelector('#nets thead th');
 head.click();r.ascending=rows().map(function(x){return x.cells[0].textContent;});
 head.click();r.descending=rows().map(function(x){return x.cells[0].textContent;});
+var links=Array.prototype.slice.call(document.querySelectorAll('a[href^="#"]'));
+r.links=links.length;
+r.brokenLinks=links.filter(function(a){return document.querySelectorAll('[id="'+a.getAttribute('href').slice(1)+'"]').length!==1;}).map(function(a){return a.outerHTML;});
+r.findings=Array.prototype.map.call(document.querySelectorAll('#finding-table tr.finding'),function(x){
+return {check:x.getAttribute('data-check'),waived:x.classList.contains('waived')};});
+var first=document.querySelector('#finding-table tr.finding a');
+if(first){first.click();var t=document.querySelector(':target');
+r.clicked={hash:location.hash,href:first.getAttribute('href'),target:t?t.id:null,text:first.textContent,
+targetText:t?t.textContent:''};}
 r.resources=performance.getEntriesByType('resource').map(function(e){return e.name;});
-r.external=Array.prototype.map.call(document.querySelectorAll('[src],[href]'),function(e){return e.outerHTML;});
+r.external=Array.prototype.filter.call(document.querySelectorAll('[src],[href]'),function(e){
+return e.getAttribute('href')===null||e.getAttribute('href').charAt(0)!=='#';}).map(function(e){return e.outerHTML;});
+r.errors=window.vornErrors;
 var pre=document.createElement('pre');pre.id='vorn-test-result';pre.textContent=JSON.stringify(r);
 document.body.appendChild(pre);})();</script>)";
+
+// Put first in <head>: what the page's scripts throw, log as errors or are
+// refused by its security policy.
+const char kErrors[] = R"(<script>window.vornErrors=[];
+window.addEventListener('error',function(e){window.vornErrors.push('error: '+e.message);});
+document.addEventListener('securitypolicyviolation',function(e){window.vornErrors.push('refused: '+e.violatedDirective);});
+(function(){var log=console.error;console.error=function(){
+window.vornErrors.push('console: '+Array.prototype.join.call(arguments,' '));log.apply(console,arguments);};})();</script>)";
 
 json PageResult(const std::string& dom) {
   const std::string open = "<pre id=\"vorn-test-result\">";
@@ -123,9 +143,14 @@ struct Design {
 void CheckReport(const Design& design) {
   SCOPED_TRACE(design.name);
   tool::TempDir dir;
-  const std::string report = dir.path() + "/report.html";
-  const tool::Run made = tool::Vorn({"report", design.path, "--output", report});
+  const std::string report = dir.path() + "/report.html", rules = dir.path() + "/rules.toml";
+  // The example rules, with one waiver that holds on every design.
+  tool::WriteFile(rules, tool::Vorn({"check", "--example-rules"}).out +
+                             "\n[[waive]]\ncheck = \"*\"\nobject = \".*\"\nkey = \"LOSS_TAN\"\nreason = \"not given\"\n");
+  const tool::Run made = tool::Vorn({"report", design.path, "--rules", rules, "--output", report});
   ASSERT_EQ(made.exitCode, 0) << made.Describe();
+  const json check = tool::Parsed(tool::Vorn({"check", design.path, "--rules", rules, "--format", "json"}));
+  ASSERT_FALSE(check["findings"].empty());
   const json dump = tool::Parsed(tool::Vorn({"dump", design.path, "--json"}));
   std::vector<std::string> layers, nets;
   for (const auto& l : dump["layers"]) layers.push_back(l["name"]);
@@ -145,9 +170,12 @@ void CheckReport(const Design& design) {
   std::string page = tool::ReadFile(report);
   const size_t end = page.rfind("</body>");
   ASSERT_NE(end, std::string::npos);
-  std::string check = kCheck;
-  check.replace(check.find("FILTER"), 6, json(filter).dump());
-  page.insert(end, check);
+  std::string script = kCheck;
+  script.replace(script.find("FILTER"), 6, json(filter).dump());
+  page.insert(end, script);
+  const size_t head = page.find("<head>");
+  ASSERT_NE(head, std::string::npos);
+  page.insert(head + 6, kErrors);
   const std::string checked = dir.path() + "/checked.html";
   tool::WriteFile(checked, page);
   const tool::Run run = Browse(dir, {"--dump-dom"}, checked);
@@ -169,6 +197,21 @@ void CheckReport(const Design& design) {
   EXPECT_EQ(r["ascending"], json(sorted)) << "the first click sorts by net, ascending";
   std::reverse(sorted.begin(), sorted.end());
   EXPECT_EQ(r["descending"], json(sorted)) << "the second click sorts descending";
+
+  // The findings, as vorn check gives them, each linking to its object.
+  ASSERT_EQ(r["findings"].size(), check["findings"].size());
+  for (size_t i = 0; i < check["findings"].size(); ++i) {
+    EXPECT_EQ(r["findings"][i]["check"], check["findings"][i]["check"]) << i;
+    EXPECT_EQ(r["findings"][i]["waived"], check["findings"][i]["waived"]) << i;
+  }
+  EXPECT_GT(r["links"].get<int>(), 0);
+  EXPECT_EQ(r["brokenLinks"], json::array()) << "every link goes to one element";
+  ASSERT_TRUE(r["clicked"].is_object()) << "a finding links to its object";
+  EXPECT_EQ(r["clicked"]["hash"], r["clicked"]["href"]);
+  EXPECT_EQ("#" + r["clicked"]["target"].get<std::string>(), r["clicked"]["href"].get<std::string>());
+  EXPECT_NE(r["clicked"]["targetText"].get<std::string>().find(r["clicked"]["text"].get<std::string>()), std::string::npos)
+      << "the target shows the object: " << r["clicked"].dump();
+  EXPECT_EQ(r["errors"], json::array()) << "errors in the page's console";
 
   EXPECT_EQ(r["resources"], json::array()) << "the page fetched something";
   EXPECT_EQ(r["external"], json::array()) << "the page refers to outside files";
