@@ -4,46 +4,54 @@
 
 namespace vorn {
 namespace {
-constexpr size_t kKeptBlocks = 16;
 // Sanitizer builds hand every block back, so that they see every object.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kReuseBlocks = false;
 #else
 constexpr bool kReuseBlocks = true;
 #endif
+
+// What stands before an object: its pool (null: the heap) and its size.
+struct Header {
+  BlockPool* pool;
+  size_t size;
+};
+constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(Header) ? alignof(std::max_align_t) : sizeof(Header);
 }  // namespace
 
-BlockPool* BlockPool::Create() noexcept {
-  auto* pool = new (std::nothrow) BlockPool();
-  if (pool == nullptr) return nullptr;
-  try {
-    pool->kept_.reserve(kKeptBlocks);  // so that keeping a block never allocates
-  } catch (...) {                      // then nothing is kept
-  }
-  return pool;
-}
+BlockPool* BlockPool::Create() noexcept { return new (std::nothrow) BlockPool(); }
 
 BlockPool::~BlockPool() {
-  for (void* block : kept_) ::operator delete(block);
+  for (size_t c = 0; c < kClasses; ++c) {
+    while (Kept* k = kept_[c]) {
+      kept_[c] = k->next;
+      ::operator delete(k);
+    }
+  }
 }
 
 void* BlockPool::Take(size_t size) noexcept {
+  const size_t c = (size + kGrain - 1) / kGrain;
   void* block = nullptr;
-  if (kReuseBlocks && !kept_.empty()) {
-    block = kept_.back();
-    kept_.pop_back();
+  if (kReuseBlocks && c < kClasses && kept_[c] != nullptr) {
+    block = kept_[c];
+    kept_[c] = kept_[c]->next;
+    --keptCount_[c];
   } else {
-    block = ::operator new(size, std::nothrow);
+    // The whole class, so that the block serves any size of it later.
+    block = ::operator new(c < kClasses ? c * kGrain : size, std::nothrow);
   }
   if (block != nullptr) ++out_;
   return block;
 }
 
-void BlockPool::Give(void* block) noexcept {
+void BlockPool::Give(void* block, size_t size) noexcept {
   if (block == nullptr) return;
   --out_;
-  if (kReuseBlocks && !orphaned_ && kept_.size() < kept_.capacity()) {
-    kept_.push_back(block);
+  const size_t c = (size + kGrain - 1) / kGrain;
+  if (kReuseBlocks && !orphaned_ && c < kClasses && keptCount_[c] < kKeptPerClass) {
+    kept_[c] = new (block) Kept{kept_[c]};
+    ++keptCount_[c];
     return;
   }
   ::operator delete(block);
@@ -52,13 +60,36 @@ void BlockPool::Give(void* block) noexcept {
 
 void BlockPool::Orphan() noexcept {
   orphaned_ = true;
-  for (void* block : kept_) ::operator delete(block);
-  kept_.clear();
+  for (size_t c = 0; c < kClasses; ++c) {
+    while (Kept* k = kept_[c]) {
+      kept_[c] = k->next;
+      ::operator delete(k);
+    }
+    keptCount_[c] = 0;
+  }
   DeleteIfDone();
 }
 
 void BlockPool::DeleteIfDone() noexcept {
   if (orphaned_ && out_ == 0) delete this;
+}
+
+void* TakeObject(BlockPool* pool, size_t size) noexcept {
+  void* block = pool != nullptr ? pool->Take(size + kHeader) : ::operator new(size + kHeader, std::nothrow);
+  if (block == nullptr) return nullptr;
+  *static_cast<Header*>(block) = Header{pool, size + kHeader};
+  return static_cast<char*>(block) + kHeader;
+}
+
+void GiveObject(void* object) noexcept {
+  if (object == nullptr) return;
+  void* block = static_cast<char*>(object) - kHeader;
+  const Header header = *static_cast<Header*>(block);
+  if (header.pool != nullptr) {
+    header.pool->Give(block, header.size);
+  } else {
+    ::operator delete(block);
+  }
 }
 
 }  // namespace vorn

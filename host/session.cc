@@ -5,15 +5,23 @@
 
 namespace vorn {
 
-Session::Session(vorn::Platform* platform) : m_platform(platform), m_constraintStorage(BlockPool::Create()) {}
+Session::Session(vorn::Platform* platform) : m_platform(platform), m_storage(BlockPool::Create()) {}
 
 Session::~Session() {
-  if (m_constraintStorage != nullptr) m_constraintStorage->Orphan();
+  if (m_storage != nullptr) m_storage->Orphan();
 }
+
+// The pool, not the API object, is found again at release: a wrapper may be
+// released after CloseDesign, and the pool outlives the API object for it.
+void* TakeWrapperStorage(Api* api, size_t size) noexcept {
+  return TakeObject(api != nullptr ? api->Storage() : nullptr, size);
+}
+
+void GiveWrapperStorage(void* object) noexcept { GiveObject(object); }
 
 const DiscretePrefixes* Session::Discretes() {
   if (m_discretesState == DiscretesState::kUnread) {
-    const auto text = TakeText(GetDesignConstraint(key::DSN_DISCRETES));
+    const auto text = TakeText(GetDesignConstraint(key::DSN_DISCRETES.text));
     m_discretes = text ? ParseDiscretes(*text) : DiscretePrefixes();
     m_discretesState = text ? DiscretesState::kRead : DiscretesState::kAbsent;
   }

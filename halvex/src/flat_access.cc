@@ -1,5 +1,9 @@
 #include "flat_access.h"
 
+#include <unordered_map>
+
+#include "vocabulary.h"
+
 namespace Halvex {
 namespace detail {
 
@@ -139,6 +143,73 @@ std::string_view ConsView::Rendering() const {
   std::string_view text;
   if (HasRendering() && extra_ != nullptr) m_.Text(extra_->rendering, text);
   return text;
+}
+
+void IndexKeys(Flat& m) {
+  std::vector<uint32_t> byNumber(VocabularyEnd(), kNoIndex);
+  std::vector<uint32_t> canon(m.keys.n, kNoIndex);
+  std::unordered_map<std::string_view, uint32_t> first;
+  first.reserve(m.keys.n);
+  bool own = true;
+  for (uint32_t i = 0; i < m.keys.n; ++i) {
+    std::string_view text;
+    if (!m.Text(m.keys.p[i], text)) {
+      own = false;
+      continue;
+    }
+    const auto [at, fresh] = first.emplace(text, i);
+    canon[i] = at->second;
+    if (!fresh) {
+      own = false;
+      continue;
+    }
+    const uint32_t number = VocabularyNumber(text);
+    if (number != 0) byNumber[number] = i;
+  }
+  m.keyOfNumber = std::move(byNumber);
+  if (own)
+    m.keyCanon.clear();
+  else
+    m.keyCanon = std::move(canon);
+}
+
+uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
+  if (number == 0 || number >= VocabularyEnd()) return kNoIndex;
+  if (m.keyOfNumber.size() != VocabularyEnd()) return FindConsByText(m, cons, VocabularyKey(number));
+  const uint32_t want = m.keyOfNumber[number];
+  if (want == kNoIndex) return kNoIndex;
+  const uint32_t* canon = m.keyCanon.empty() ? nullptr : m.keyCanon.data();
+  const uint32_t canonSize = static_cast<uint32_t>(m.keyCanon.size());
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = m.cons.p[i];
+    uint32_t k = c.key;
+    if ((c.Flags() & kConsWideKey) != 0) {
+      const FConsExtra* e = m.ExtraOf(i);
+      if (e == nullptr) continue;
+      k = e->key;
+    }
+    // Without canon every index is a distinct text, and want one of them.
+    if (canon != nullptr) k = k < canonSize ? canon[k] : kNoIndex;
+    if (k == want) return i;
+  }
+  return kNoIndex;
+}
+
+uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key) {
+  // Walks ask for many keys an object does not have: the length rules most
+  // out before any text is compared.
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = m.cons.p[i];
+    std::string_view text;
+    if ((c.Flags() & kConsWideKey) == 0) {
+      const TextRef* k = m.keys.At(c.key);
+      if (k == nullptr || k->len != key.size() || !m.Text(*k, text)) continue;
+    } else if (!m.ConsKey(i, text)) {
+      continue;
+    }
+    if (text == key) return i;
+  }
+  return kNoIndex;
 }
 
 uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t pos, uint32_t end, uint64_t mask,

@@ -85,6 +85,14 @@ class ConsView {
   const uint8_t code;
 };
 
+// Fills m.keyOfNumber and m.keyCanon from m's keys.
+void IndexKeys(Flat& m);
+// The position (in Flat::cons) of the first constraint of range cons, which
+// must lie in it, whose key is the vocabulary key of that number, or whose
+// key text is key; kNoIndex when none is.
+uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number);
+uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key);
+
 // The position of the first element of the list (count positions at list)
 // named name whose filter key is in mask (any when filtered is false), by
 // the index when it is sound, else by walking; count when none is. With
