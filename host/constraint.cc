@@ -6,10 +6,13 @@
 #include "shared/decimal_text.h"
 
 std::string CHalvex_Constraint::GetValueText() {
-  std::string text;  // empty when the value cannot be read
+  // A stored text is copied once, from the design into the answer.
+  std::string_view text;
+  std::string written;
   Halvex::EConstraintType type = Halvex::CT_NONE;
-  m_handle->GetValueByString(text, type);
-  return text;
+  if (!m_handle->GetValueByString(text, written, type)) return std::string();  // empty when it cannot be read
+  if (text.data() == written.data()) return written;
+  return std::string(text);
 }
 
 double CHalvex_Constraint::GetValueDouble() {

@@ -17,7 +17,6 @@ void* TakeWrapperStorage(Api* api, size_t size) noexcept {
   return TakeObject(api != nullptr ? api->Storage() : nullptr, size);
 }
 
-void GiveWrapperStorage(void* object) noexcept { GiveObject(object); }
 
 const DiscretePrefixes* Session::Discretes() {
   if (m_discretesState == DiscretesState::kUnread) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "halvex/halvex.h"
+#include "host/block_pool.h"
 #include "vorn/vorn.h"
 
 namespace vorn {
@@ -27,7 +28,7 @@ using Api = Session;
 // can be had. A wrapper gives its block back itself, also after the API
 // object is gone.
 void* TakeWrapperStorage(Api* api, size_t size) noexcept;
-void GiveWrapperStorage(void* object) noexcept;
+inline void GiveWrapperStorage(void* object) noexcept { GiveObject(object); }
 
 template <class Iface, class Db>
 class Wrapper : public Iface {

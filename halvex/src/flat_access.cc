@@ -21,6 +21,15 @@ const Range* ConsIn(const Flat& m, uint32_t index) {
   return r != nullptr ? &r->cons : nullptr;
 }
 
+template <class R>
+bool BothIn(const Flat& m, uint32_t index, const Head*& head, const Range*& cons) {
+  const R* r = Traits<R>::Of(m).At(index);
+  if (r == nullptr) return false;
+  head = &r->h;
+  cons = &r->cons;
+  return true;
+}
+
 // The filter key of list elements of that kind: pin kind, pin-pair type.
 bool Passes(const Flat& m, uint8_t kind, uint32_t index, uint64_t mask) {
   int32_t key = -1;
@@ -117,6 +126,25 @@ const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index) {
     case Kind::PinPair: return ConsIn<FPinPair>(m, index);
     case Kind::DiffPair: return ConsIn<FDiffPair>(m, index);
     default: return nullptr;
+  }
+}
+
+bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head, const Range*& cons) {
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Design: return BothIn<FDesign>(m, index, head, cons);
+    case Kind::Layer: return BothIn<FLayer>(m, index, head, cons);
+    case Kind::ConstraintClass: return BothIn<FClass>(m, index, head, cons);
+    case Kind::Rule: return BothIn<FRule>(m, index, head, cons);
+    case Kind::LayerRule: return BothIn<FLayerRule>(m, index, head, cons);
+    case Kind::NoiseRule: return BothIn<FNoiseRule>(m, index, head, cons);
+    case Kind::Component: return BothIn<FComp>(m, index, head, cons);
+    case Kind::Pin: return BothIn<FPin>(m, index, head, cons);
+    case Kind::PhysicalNet: return BothIn<FPNet>(m, index, head, cons);
+    case Kind::FromTo: return BothIn<FFromTo>(m, index, head, cons);
+    case Kind::ElectricalNet: return BothIn<FENet>(m, index, head, cons);
+    case Kind::PinPair: return BothIn<FPinPair>(m, index, head, cons);
+    case Kind::DiffPair: return BothIn<FDiffPair>(m, index, head, cons);
+    default: return false;
   }
 }
 

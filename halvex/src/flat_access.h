@@ -49,6 +49,9 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
 // The constraints a record owns; null when it is of a kind that carries none
 // or index is not in its array.
 const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index);
+// Both at once: the common part of a record that carries constraints, with
+// the constraints it owns; false as ConsOf is null.
+bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head, const Range*& cons);
 
 // The constraint at a position of Flat::cons (which must be in range) with
 // the arrays its value lies in, read as ConstraintRec reads

@@ -129,9 +129,11 @@ bool NameOf(const Flat* m, uint8_t kind, uint32_t index, std::string_view& text)
 
 // The constraints an object owns, when it may hand them out.
 const Range* OwnedCons(const Flat* m, uint8_t kind, uint32_t index) {
-  if (kind == static_cast<uint8_t>(Kind::Constraint) || !Allows(m, kind, index, Op::GetConstraint)) return nullptr;
-  const Range* owned = ConsOf(*m, kind, index);
-  return owned != nullptr && m->cons.Holds(*owned) ? owned : nullptr;
+  const Head* head = nullptr;
+  const Range* owned = nullptr;
+  if (m == nullptr || !HeadAndCons(*m, kind, index, head, owned)) return nullptr;
+  if ((m->FailOf(head->fail) & OpBit(Op::GetConstraint)) != 0) return nullptr;
+  return m->cons.Holds(*owned) ? owned : nullptr;
 }
 }  // namespace
 
@@ -208,6 +210,22 @@ Result IVornConstraint::GetValueByString(std::string& text, EConstraintType& typ
   const ConsView view(*m, index_);
   if (!view.Valid()) return false;
   RenderValueInto(view, text);
+  type = static_cast<EConstraintType>(r->Code());
+  return true;
+}
+
+Result IVornConstraint::GetValueByString(std::string_view& text, std::string& buffer, EConstraintType& type) const {
+  HALVEX_REC(FCons, GetValueByString);
+  const ConsView view(*m, index_);
+  if (!view.Valid()) return false;
+  if (view.HasRendering()) {
+    text = view.Rendering();
+  } else if (view.code == CT_TEXT) {
+    text = view.Text();
+  } else {
+    RenderValueInto(view, buffer);
+    text = buffer;
+  }
   type = static_cast<EConstraintType>(r->Code());
   return true;
 }

@@ -105,7 +105,7 @@ uint32_t VocabularyNumber(std::string_view key) {
   return 0;
 }
 
-uint32_t VocabularyEnd() { return kEntryCount + 1; }
+static_assert(kVocabularyEnd == kEntryCount + 1, "the vocabulary's numbers end past its last entry");
 
 std::string_view VocabularyKey(uint32_t number) {
   return number != 0 && number <= kEntryCount ? kEntries[number - 1] : std::string_view();

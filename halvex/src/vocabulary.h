@@ -19,7 +19,14 @@ size_t VocabularySize();
 // compare integers; this is the one place that compares the texts.
 uint32_t VocabularyNumber(std::string_view key);
 // One past the largest vocabulary number.
-uint32_t VocabularyEnd();
+constexpr uint32_t kVocabularyEnd = 1
+#define VORN_KEY_TABLE(table, size)
+#define VORN_KEY(table, key, code) +1
+#include "key_tables.def"
+#undef VORN_KEY
+#undef VORN_KEY_TABLE
+    ;
+inline uint32_t VocabularyEnd() { return kVocabularyEnd; }
 // The key of a vocabulary number; empty for any other number.
 std::string_view VocabularyKey(uint32_t number);
 

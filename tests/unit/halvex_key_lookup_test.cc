@@ -179,13 +179,20 @@ TEST(ValueReaders, EachAnswersAsGetValueAndGetValueByString) {
     String copy;
     std::string direct = "left over";
     EConstraintType copyType = CT_NONE, directType = CT_NONE;
+    std::string_view viewed = "left over";
+    std::string buffer;
+    EConstraintType viewedType = CT_NONE;
     const bool rendered = static_cast<bool>(c->GetValueByString(copy, copyType));
     EXPECT_EQ(static_cast<bool>(c->GetValueByString(direct, directType)), rendered) << i;
+    EXPECT_EQ(static_cast<bool>(c->GetValueByString(viewed, buffer, viewedType)), rendered) << i;
     if (rendered) {
       EXPECT_EQ(direct, copy.str()) << i;
       EXPECT_EQ(directType, copyType) << i;
+      EXPECT_EQ(std::string(viewed), copy.str()) << i;
+      EXPECT_EQ(viewedType, copyType) << i;
     } else {
       EXPECT_EQ(direct, "left over") << i;  // untouched, as the copy is
+      EXPECT_EQ(viewed, "left over") << i;
     }
   }
 }

@@ -400,6 +400,10 @@ class HALVEX_API IVornConstraint : public IObject {
   Result GetValueByString(String& text, EConstraintType& type) const;
   // The same written straight into text, which is replaced.
   Result GetValueByString(std::string& text, EConstraintType& type) const;
+  // The same as a view: of the design's own text when the value is stored
+  // as text (a text value, or the rendering stored with it), valid while the
+  // design is open; otherwise of buffer, which it is written into.
+  Result GetValueByString(std::string_view& text, std::string& buffer, EConstraintType& type) const;
   // Sets value to the double member GetValue would set (0 when it sets none),
   // reading nothing else.
   Result GetValueDouble(double& value) const;
