@@ -150,12 +150,11 @@ struct Flat {
 
   // Constraint keys by vocabulary number, made once per open (IndexKeys,
   // flat_access.h) so that a lookup compares integers: per number the first
-  // key index of its text, kNoIndex when the design has none. keyCanon, when
-  // some key text stands at several indices or an index has no text: per
-  // index the first index of its text (kNoIndex: none); empty when every
-  // index is its own. A model not indexed has no keyOfNumber.
+  // key index of its text, kNoIndex when the design has none. keyNumbers,
+  // only when a vocabulary key stands at several indices: per key index its
+  // vocabulary number (0: none). A model not indexed has no keyOfNumber.
   std::vector<uint32_t> keyOfNumber;
-  std::vector<uint32_t> keyCanon;
+  std::vector<uint16_t> keyNumbers;
 
   // A text; empty when the reference does not lie in the text area.
   bool Text(TextRef t, std::string_view& out) const {

@@ -1,7 +1,5 @@
 #include "flat_access.h"
 
-#include <unordered_map>
-
 #include "vocabulary.h"
 
 namespace Halvex {
@@ -148,66 +146,44 @@ bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head,
   }
 }
 
-bool ConsView::Valid() const {
-  std::string_view text;
-  if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
-  switch (code) {
-    case 2: return m_.doubles.At(c_.value) != nullptr;
-    case 3: return m_.texts.At(c_.value) != nullptr && m_.Text(m_.texts.p[c_.value], text);
-    case 4: return m_.lists.At(c_.value) != nullptr && m_.ints.Holds(List());
-    case 5: return m_.lists.At(c_.value) != nullptr && m_.doubles.Holds(List());
-    default: return code <= 6;
-  }
-}
-
-std::string_view ConsView::Text() const {
-  std::string_view text;
-  const TextRef* t = code == 3 ? m_.texts.At(c_.value) : nullptr;
-  if (t != nullptr) m_.Text(*t, text);
-  return text;
-}
-
 std::string_view ConsView::Rendering() const {
   std::string_view text;
   if (HasRendering() && extra_ != nullptr) m_.Text(extra_->rendering, text);
   return text;
 }
 
+static_assert(kVocabularyEnd <= 0xFFFF, "vocabulary numbers fit Flat::keyNumbers");
+
 void IndexKeys(Flat& m) {
-  std::vector<uint32_t> byNumber(VocabularyEnd(), kNoIndex);
-  std::vector<uint32_t> canon(m.keys.n, kNoIndex);
-  std::unordered_map<std::string_view, uint32_t> first;
-  first.reserve(m.keys.n);
-  bool own = true;
+  m.keyOfNumber.clear();
+  m.keyNumbers.clear();
+  if (m.keys.n > kMaxIndexedKeys) return;
+  std::vector<uint32_t> byNumber(kVocabularyEnd, kNoIndex);
+  std::vector<uint16_t> numbers(m.keys.n, 0);
+  bool once = true;  // each vocabulary key at one index
   for (uint32_t i = 0; i < m.keys.n; ++i) {
     std::string_view text;
-    if (!m.Text(m.keys.p[i], text)) {
-      own = false;
-      continue;
-    }
-    const auto [at, fresh] = first.emplace(text, i);
-    canon[i] = at->second;
-    if (!fresh) {
-      own = false;
-      continue;
-    }
+    if (!m.Text(m.keys.p[i], text)) continue;
     const uint32_t number = VocabularyNumber(text);
-    if (number != 0) byNumber[number] = i;
+    if (number == 0) continue;
+    numbers[i] = static_cast<uint16_t>(number);
+    if (byNumber[number] == kNoIndex)
+      byNumber[number] = i;
+    else
+      once = false;
   }
   m.keyOfNumber = std::move(byNumber);
-  if (own)
-    m.keyCanon.clear();
-  else
-    m.keyCanon = std::move(canon);
+  if (!once) m.keyNumbers = std::move(numbers);
 }
 
 uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
-  if (number == 0 || number >= VocabularyEnd()) return kNoIndex;
-  if (m.keyOfNumber.size() != VocabularyEnd()) return FindConsByText(m, cons, VocabularyKey(number));
+  if (number == 0 || number >= kVocabularyEnd) return kNoIndex;
+  if (m.keyOfNumber.size() != kVocabularyEnd) return FindConsByText(m, cons, VocabularyKey(number));
   const uint32_t want = m.keyOfNumber[number];
   if (want == kNoIndex) return kNoIndex;
-  const uint32_t* canon = m.keyCanon.empty() ? nullptr : m.keyCanon.data();
-  const uint32_t canonSize = static_cast<uint32_t>(m.keyCanon.size());
+  // Each vocabulary key at one index: the index alone tells the key.
+  const uint16_t* numbers = m.keyNumbers.empty() ? nullptr : m.keyNumbers.data();
+  const uint32_t known = static_cast<uint32_t>(m.keyNumbers.size());
   for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
     const FCons& c = m.cons.p[i];
     uint32_t k = c.key;
@@ -216,9 +192,7 @@ uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
       if (e == nullptr) continue;
       k = e->key;
     }
-    // Without canon every index is a distinct text, and want one of them.
-    if (canon != nullptr) k = k < canonSize ? canon[k] : kNoIndex;
-    if (k == want) return i;
+    if (numbers == nullptr ? k == want : k < known && numbers[k] == number) return i;
   }
   return kNoIndex;
 }

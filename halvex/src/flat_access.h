@@ -59,14 +59,31 @@ bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head,
 // array.
 class ConsView {
  public:
-  ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.Code()) {}
-  bool Valid() const;
+  ConsView(const Flat& m, uint32_t i)
+      : m_(m), c_(m.cons.p[i]), extra_(c_.Flags() != 0 ? m.ExtraOf(i) : nullptr), code(c_.Code()) {}
+  // Inline, with Text: every value read asks both.
+  bool Valid() const {
+    std::string_view text;
+    if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
+    switch (code) {
+      case 2: return m_.doubles.At(c_.value) != nullptr;
+      case 3: return m_.texts.At(c_.value) != nullptr && m_.Text(m_.texts.p[c_.value], text);
+      case 4: return m_.lists.At(c_.value) != nullptr && m_.ints.Holds(List());
+      case 5: return m_.lists.At(c_.value) != nullptr && m_.doubles.Holds(List());
+      default: return code <= 6;
+    }
+  }
   int32_t IntValue() const { return code == 1 ? static_cast<int32_t>(c_.value) : 0; }
   double DoubleValue() const {
     const double* d = code == 2 ? m_.doubles.At(c_.value) : nullptr;
     return d != nullptr ? *d : 0.0;
   }
-  std::string_view Text() const;
+  std::string_view Text() const {
+    std::string_view text;
+    const TextRef* t = code == 3 ? m_.texts.At(c_.value) : nullptr;
+    if (t != nullptr) m_.Text(*t, text);
+    return text;
+  }
   size_t IntCount() const { return code == 4 ? List().count : 0; }
   int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
   size_t DoubleCount() const { return code == 5 ? List().count : 0; }
@@ -88,7 +105,10 @@ class ConsView {
   const uint8_t code;
 };
 
-// Fills m.keyOfNumber and m.keyCanon from m's keys.
+// Fills m.keyOfNumber and m.keyNumbers from m's keys: linear in them, and
+// not at all past kMaxIndexedKeys (a design has a few hundred; lookups by
+// text answer for any model).
+constexpr uint32_t kMaxIndexedKeys = 1U << 20;
 void IndexKeys(Flat& m);
 // The position (in Flat::cons) of the first constraint of range cons, which
 // must lie in it, whose key is the vocabulary key of that number, or whose

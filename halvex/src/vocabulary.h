@@ -26,7 +26,6 @@ constexpr uint32_t kVocabularyEnd = 1
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
     ;
-inline uint32_t VocabularyEnd() { return kVocabularyEnd; }
 // The key of a vocabulary number; empty for any other number.
 std::string_view VocabularyKey(uint32_t number);
 

@@ -1,6 +1,7 @@
 // Constraints found by key number answer as those found by text, whatever
 // the model's key array holds (the same text twice, a text outside the text
-// area, a key past 16 bits), indexed or not; the value readers that read one
+// area, a key number past 16 bits, more keys than are indexed), indexed or
+// not; the value readers that read one
 // member answer as GetValue does, and names and texts read as views answer
 // as the copies do.
 #include <gtest/gtest.h>
@@ -114,18 +115,34 @@ TEST(KeyLookup, ByNumberFindsWhatTheTextFinds) {
   EXPECT_NE(KeyOf("MAX_VIAS").number, KeyOf("IMPEDANCE").number);
 }
 
-TEST(KeyLookup, KeysOfTheirOwnIndexNeedNoCanonicalTable) {
+TEST(KeyLookup, KeysAtOneIndexEachNeedNoTableOfNumbers) {
   Hand h;
   h.Int(h.Key("PCLASS"), 1);
   h.Int(h.Key("MAX_DELAY"), 2);
-  h.Design(Range{0, 2});
+  h.Int(h.Key("CUSTOM"), 3);
+  h.Key("CUSTOM");  // a key outside the vocabulary twice needs none either
+  h.Design(Range{0, 3});
   Flat& flat = h.Attach();
   IndexKeys(flat);
-  EXPECT_TRUE(flat.keyCanon.empty());
+  EXPECT_TRUE(flat.keyNumbers.empty());
   ContainerT<IVornConstraint> c;
   EXPECT_EQ(Found(h.DesignAt(0)->GetConstraint(c, KeyOf("MAX_DELAY")), c), 2);
   EXPECT_EQ(Found(h.DesignAt(0)->GetConstraint(c, KeyId{}), c), -1);
   EXPECT_EQ(Found(h.DesignAt(0)->GetConstraint(c, KeyId{1u << 30}), c), -1);
+}
+
+// Past the bound a model is not indexed, and every lookup compares texts.
+TEST(KeyLookup, ManyKeysAreFoundByText) {
+  Hand h;
+  h.Int(h.Key("MAX_VIAS"), 1);
+  h.keys.insert(h.keys.end(), kMaxIndexedKeys, h.Text("OTHER"));
+  h.Design(Range{0, 1});
+  Flat& flat = h.Attach();
+  IndexKeys(flat);
+  EXPECT_TRUE(flat.keyOfNumber.empty());
+  ContainerT<IVornConstraint> c;
+  EXPECT_EQ(Found(h.DesignAt(0)->GetConstraint(c, KeyOf("MAX_VIAS")), c), 1);
+  EXPECT_EQ(Found(h.DesignAt(0)->GetConstraint(c, "MAX_VIAS"), c), 1);
 }
 
 TEST(ValueReaders, EachAnswersAsGetValueAndGetValueByString) {
