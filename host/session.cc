@@ -11,13 +11,6 @@ Session::~Session() {
   if (m_storage != nullptr) m_storage->Orphan();
 }
 
-// The pool, not the API object, is found again at release: a wrapper may be
-// released after CloseDesign, and the pool outlives the API object for it.
-void* TakeWrapperStorage(Api* api, size_t size) noexcept {
-  return TakeObject(api != nullptr ? api->Storage() : nullptr, size);
-}
-
-
 const DiscretePrefixes* Session::Discretes() {
   if (m_discretesState == DiscretesState::kUnread) {
     const auto text = TakeText(GetDesignConstraint(key::DSN_DISCRETES.text));

@@ -1,5 +1,5 @@
-// What every wrapper holds on to: the API object that made it, seen as the
-// open connection and what the subsystems share through it. The API object
+// What every wrapper (host/wrapper.h) holds on to: the API object that made
+// it, seen as the open connection and what the subsystems share through it. The API object
 // (access/api.h) is the one kind of session; the root operations a wrapper
 // leads to (FindLayer, FindNetClassRule, ...) are iGetVORNDataAPI's.
 #ifndef VORN_HOST_SESSION_H

@@ -15,19 +15,22 @@
 
 #include "halvex/halvex.h"
 #include "host/block_pool.h"
+#include "host/session.h"
 #include "vorn/vorn.h"
 
 namespace vorn {
 
-// The API object that made a wrapper, as host/session.h shows it.
-class Session;
+// The API object that made a wrapper.
 using Api = Session;
 
 // Storage for a wrapper of api's (host/block_pool.h): kept blocks of the API
 // object's pool, the heap when it has none or api is null; null when none
-// can be had. A wrapper gives its block back itself, also after the API
-// object is gone.
-void* TakeWrapperStorage(Api* api, size_t size) noexcept;
+// can be had. The pool, not the API object, is found again at release: a
+// wrapper may be released after CloseDesign, and the pool outlives the API
+// object for it.
+inline void* TakeWrapperStorage(Api* api, size_t size) noexcept {
+  return TakeObject(api != nullptr ? api->Storage() : nullptr, size);
+}
 inline void GiveWrapperStorage(void* object) noexcept { GiveObject(object); }
 
 template <class Iface, class Db>

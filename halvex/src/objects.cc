@@ -327,8 +327,11 @@ Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, const S
 }
 // A lookup over an enumeration fails where the enumeration itself would.
 Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, std::string_view name) const {
-  HALVEX_REC(FConfig, FindElectricalNet);
-  if (Fails(*m, *r, Op::GetIterElectricalNets) || !m->refs.Holds(r->enets)) return false;
+  const Flat* m = model_;
+  const FConfig* r = m != nullptr && kind_ == static_cast<uint8_t>(Kind::Config) ? m->configs.At(index_) : nullptr;
+  if (r == nullptr || (m->FailOf(r->h.fail) & (OpBit(Op::FindElectricalNet) | OpBit(Op::GetIterElectricalNets))) != 0 ||
+      !m->refs.Holds(r->enets))
+    return false;
   const uint8_t kind = static_cast<uint8_t>(Kind::ElectricalNet);
   const uint32_t* list = m->refs.p + r->enets.begin;
   const uint32_t pos = FindByName(*m, kind, list, r->enets.count, r->enetNames, name, kAll, false);
