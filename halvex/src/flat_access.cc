@@ -221,9 +221,30 @@ uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t 
   return pos;
 }
 
+namespace {
+
 // The index's answer alone (the index must be sound).
 uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                     std::string_view name, uint64_t mask, bool filtered);
+                     std::string_view name, uint64_t mask, bool filtered) {
+  const uint32_t size = idx.slots.count;
+  const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
+  const uint32_t* next = m.nameNext.p + idx.next;
+  const uint32_t hash = NameHash(name);
+  // Each probe and each chain is bounded by its table's size, whatever the
+  // table holds.
+  uint32_t s = hash & (size - 1);
+  for (uint32_t probes = 0; probes < size && slots[s].pos != 0; ++probes, s = (s + 1) & (size - 1)) {
+    const uint32_t first = slots[s].pos;
+    if (slots[s].hash != hash || first > count || !NamedAs(m, HeadOf(m, kind, list[first - 1]), name)) continue;
+    uint32_t p = first;
+    for (uint32_t steps = 0; p != 0 && p <= count && steps < count; ++steps, p = next[p - 1])
+      if (!filtered || Passes(m, kind, list[p - 1], mask)) return p - 1;
+    break;
+  }
+  return count;
+}
+
+}  // namespace
 
 uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
                     std::string_view name, uint64_t mask, bool filtered, bool stopAtInvalid) {
@@ -248,26 +269,6 @@ uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t 
     }
   }
   return found;
-}
-
-uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                     std::string_view name, uint64_t mask, bool filtered) {
-  const uint32_t size = idx.slots.count;
-  const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
-  const uint32_t* next = m.nameNext.p + idx.next;
-  const uint32_t hash = NameHash(name);
-  // Each probe and each chain is bounded by its table's size, whatever the
-  // table holds.
-  uint32_t s = hash & (size - 1);
-  for (uint32_t probes = 0; probes < size && slots[s].pos != 0; ++probes, s = (s + 1) & (size - 1)) {
-    const uint32_t first = slots[s].pos;
-    if (slots[s].hash != hash || first > count || !NamedAs(m, HeadOf(m, kind, list[first - 1]), name)) continue;
-    uint32_t p = first;
-    for (uint32_t steps = 0; p != 0 && p <= count && steps < count; ++steps, p = next[p - 1])
-      if (!filtered || Passes(m, kind, list[p - 1], mask)) return p - 1;
-    break;
-  }
-  return count;
 }
 
 }  // namespace detail
