@@ -176,27 +176,6 @@ void IndexKeys(Flat& m) {
   if (!once) m.keyNumbers = std::move(numbers);
 }
 
-uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
-  if (number == 0 || number >= kVocabularyEnd) return kNoIndex;
-  if (m.keyOfNumber.size() != kVocabularyEnd) return FindConsByText(m, cons, VocabularyKey(number));
-  const uint32_t want = m.keyOfNumber[number];
-  if (want == kNoIndex) return kNoIndex;
-  // Each vocabulary key at one index: the index alone tells the key.
-  const uint16_t* numbers = m.keyNumbers.empty() ? nullptr : m.keyNumbers.data();
-  const uint32_t known = static_cast<uint32_t>(m.keyNumbers.size());
-  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
-    const FCons& c = m.cons.p[i];
-    uint32_t k = c.key;
-    if ((c.Flags() & kConsWideKey) != 0) {
-      const FConsExtra* e = m.ExtraOf(i);
-      if (e == nullptr) continue;
-      k = e->key;
-    }
-    if (numbers == nullptr ? k == want : k < known && numbers[k] == number) return i;
-  }
-  return kNoIndex;
-}
-
 uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key) {
   // Walks ask for many keys an object does not have: the length rules most
   // out before any text is compared.

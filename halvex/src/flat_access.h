@@ -9,6 +9,7 @@
 
 #include "flat.h"
 #include "halvex/halvex.h"
+#include "vocabulary.h"
 
 namespace Halvex {
 namespace detail {
@@ -113,8 +114,28 @@ void IndexKeys(Flat& m);
 // The position (in Flat::cons) of the first constraint of range cons, which
 // must lie in it, whose key is the vocabulary key of that number, or whose
 // key text is key; kNoIndex when none is.
-uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number);
 uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key);
+// Inline: every lookup of a vocabulary key runs it.
+inline uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
+  if (number == 0 || number >= kVocabularyEnd) return kNoIndex;
+  if (m.keyOfNumber.size() != kVocabularyEnd) return FindConsByText(m, cons, VocabularyKey(number));
+  const uint32_t want = m.keyOfNumber[number];
+  if (want == kNoIndex) return kNoIndex;
+  // Each vocabulary key at one index: the index alone tells the key.
+  const uint16_t* numbers = m.keyNumbers.empty() ? nullptr : m.keyNumbers.data();
+  const uint32_t known = static_cast<uint32_t>(m.keyNumbers.size());
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = m.cons.p[i];
+    uint32_t k = c.key;
+    if ((c.Flags() & kConsWideKey) != 0) {
+      const FConsExtra* e = m.ExtraOf(i);
+      if (e == nullptr) continue;
+      k = e->key;
+    }
+    if (numbers == nullptr ? k == want : k < known && numbers[k] == number) return i;
+  }
+  return kNoIndex;
+}
 
 // The position of the first element of the list (count positions at list)
 // named name whose filter key is in mask (any when filtered is false), by
