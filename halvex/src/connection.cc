@@ -3,7 +3,6 @@
 #include <string>
 
 #include "flat.h"
-#include "flat_access.h"
 #include "halvex/halvex.h"
 #include "image.h"
 #include "loader.h"
@@ -74,7 +73,6 @@ Result HalvexPI::OpenHalvex(ProjectData& request) {
       last_error_ = error.empty() ? request.DatabasePath.str() + ": cannot be opened" : error;
       return false;
     }
-    detail::IndexKeys(*model);
   } catch (const std::exception& e) {
     last_error_ = request.DatabasePath.str() + ": " + e.what();
     return false;

@@ -1,5 +1,7 @@
 #include "flat_access.h"
 
+#include <new>
+
 #include "vocabulary.h"
 
 namespace Halvex {
@@ -154,26 +156,31 @@ std::string_view ConsView::Rendering() const {
 
 static_assert(kVocabularyEnd <= 0xFFFF, "vocabulary numbers fit Flat::keyNumbers");
 
-void IndexKeys(Flat& m) {
+void IndexKeys(const Flat& m) noexcept {
+  m.keysIndexed = true;
   m.keyOfNumber.clear();
   m.keyNumbers.clear();
   if (m.keys.n > kMaxIndexedKeys) return;
-  std::vector<uint32_t> byNumber(kVocabularyEnd, kNoIndex);
-  std::vector<uint16_t> numbers(m.keys.n, 0);
-  bool once = true;  // each vocabulary key at one index
-  for (uint32_t i = 0; i < m.keys.n; ++i) {
-    std::string_view text;
-    if (!m.Text(m.keys.p[i], text)) continue;
-    const uint32_t number = VocabularyNumber(text);
-    if (number == 0) continue;
-    numbers[i] = static_cast<uint16_t>(number);
-    if (byNumber[number] == kNoIndex)
-      byNumber[number] = i;
-    else
-      once = false;
+  try {
+    std::vector<uint32_t> byNumber(kVocabularyEnd, kNoIndex);
+    std::vector<uint16_t> numbers(m.keys.n, 0);
+    bool once = true;  // each vocabulary key at one index
+    for (uint32_t i = 0; i < m.keys.n; ++i) {
+      std::string_view text;
+      if (!m.Text(m.keys.p[i], text)) continue;
+      const uint32_t number = VocabularyNumber(text);
+      if (number == 0) continue;
+      numbers[i] = static_cast<uint16_t>(number);
+      if (byNumber[number] == kNoIndex)
+        byNumber[number] = i;
+      else
+        once = false;
+    }
+    if (!once) m.keyNumbers = std::move(numbers);
+    m.keyOfNumber = std::move(byNumber);
+  } catch (const std::bad_alloc&) {  // then lookups compare texts
+    m.keyNumbers.clear();
   }
-  m.keyOfNumber = std::move(byNumber);
-  if (!once) m.keyNumbers = std::move(numbers);
 }
 
 uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key) {

@@ -106,11 +106,12 @@ class ConsView {
   const uint8_t code;
 };
 
-// Fills m.keyOfNumber and m.keyNumbers from m's keys: linear in them, and
-// not at all past kMaxIndexedKeys (a design has a few hundred; lookups by
-// text answer for any model).
+// Fills m.keyOfNumber and m.keyNumbers from m's keys and sets
+// m.keysIndexed: linear in the keys, and no index at all past
+// kMaxIndexedKeys or when memory runs out (a design has a few hundred keys;
+// lookups by text answer for any model).
 constexpr uint32_t kMaxIndexedKeys = 1U << 20;
-void IndexKeys(Flat& m);
+void IndexKeys(const Flat& m) noexcept;
 // The position (in Flat::cons) of the first constraint of range cons, which
 // must lie in it, whose key is the vocabulary key of that number, or whose
 // key text is key; kNoIndex when none is.
@@ -118,6 +119,7 @@ uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key);
 // Inline: every lookup of a vocabulary key runs it.
 inline uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
   if (number == 0 || number >= kVocabularyEnd) return kNoIndex;
+  if (!m.keysIndexed) IndexKeys(m);
   if (m.keyOfNumber.size() != kVocabularyEnd) return FindConsByText(m, cons, VocabularyKey(number));
   const uint32_t want = m.keyOfNumber[number];
   if (want == kNoIndex) return kNoIndex;

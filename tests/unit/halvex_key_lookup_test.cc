@@ -96,19 +96,23 @@ TEST(KeyLookup, ByNumberFindsWhatTheTextFinds) {
       {1, "IMPEDANCE", 7}, {1, "MAX_VIAS", -1},
   };
   Flat& flat = h.Attach();
-  for (const bool indexed : {false, true}) {
-    if (indexed) IndexKeys(flat);
+  EXPECT_FALSE(flat.keysIndexed);  // until the first lookup by number
+  for (const bool numberFirst : {false, true}) {
+    // First each key by text then by number; then the other way round.
     for (const Case& c : cases) {
       const auto design = h.DesignAt(c.design);
-      ContainerT<IVornConstraint> byText, byNumber;
-      EXPECT_EQ(Found(design->GetConstraint(byText, c.key), byText), c.value) << c.key << " indexed=" << indexed;
       const KeyId id = KeyOf(c.key);
-      if (id.number == 0) {
-        EXPECT_FALSE(static_cast<bool>(design->GetConstraint(byNumber, id))) << c.key;
-        continue;
-      }
-      EXPECT_EQ(Found(design->GetConstraint(byNumber, id), byNumber), c.value) << c.key << " indexed=" << indexed;
+      const auto byNumber = [&] {
+        ContainerT<IVornConstraint> found;
+        EXPECT_EQ(Found(design->GetConstraint(found, id), found), id.number != 0 ? c.value : -1) << c.key;
+      };
+      if (numberFirst) byNumber();
+      ContainerT<IVornConstraint> byText;
+      EXPECT_EQ(Found(design->GetConstraint(byText, c.key), byText), c.value) << c.key;
+      if (!numberFirst) byNumber();
     }
+    EXPECT_TRUE(flat.keysIndexed);
+    EXPECT_FALSE(flat.keyNumbers.empty());  // MAX_VIAS stands twice
   }
   EXPECT_EQ(KeyOf("CUSTOM").number, 0U);
   EXPECT_EQ(KeyOf("MAX_VIAS").number, KeyOf(std::string("MAX_VIAS")).number);
