@@ -81,7 +81,7 @@ bool CGetVORNDataAPI_Halvex::CloseDesign() {
 iVORN_Iterator* CGetVORNDataAPI_Halvex::GetIterSnapShots() {
   if (!m_halvex.IsOpenHalvex()) return nullptr;
   m_halvex.GetListSnapshots(m_snapshots);
-  return new (std::nothrow) CHalvex_SnapShot_it(this, m_snapshots.GetIterator());
+  return new (this) CHalvex_SnapShot_it(this, m_snapshots.GetIterator());
 }
 
 iVORN_SnapShot* CGetVORNDataAPI_Halvex::GetSnapShotByName(const char* name) {

@@ -85,7 +85,7 @@ iVORN_Layer* CGetVORNDataAPI_Halvex::FindLayer(const char* name) {
 iVORN_ENet* CGetVORNDataAPI_Halvex::FindENet(const char* name) {
   if (name != nullptr && *name != '\0') {
     Halvex::IteratorT<Halvex::IVornElectricalNet> it;
-    if (m_activeConfig->FindElectricalNet(it, Halvex::String(name))) return vorn::ElementAt<CHalvex_ENet_it>(this, it);
+    if (m_activeConfig->FindElectricalNet(it, std::string_view(name))) return vorn::ElementAt<CHalvex_ENet_it>(this, it);
   }
   return vorn::FindByName<CHalvex_ENet_it>(GetIterENets(), name);
 }
@@ -184,5 +184,5 @@ iVORN_NetClassRule* CGetVORNDataAPI_Halvex::FindNetClassRule(const char* path) {
     }
   }
   if (!rule->IsValid()) return nullptr;
-  return new (std::nothrow) CHalvex_NetClassRule(this, rule, path);
+  return new (this) CHalvex_NetClassRule(this, rule, path);
 }

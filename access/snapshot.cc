@@ -35,7 +35,7 @@ std::string CHalvex_SnapShot::GetConfigName(int position) {
 }
 
 iVORN_Iterator* CHalvex_SnapShot::GetIterTopBlocks() {
-  return new (std::nothrow) CHalvex_TopBlock_it(m_api, m_blocks.GetIterator());
+  return new (m_api) CHalvex_TopBlock_it(m_api, m_blocks.GetIterator());
 }
 
 int CHalvex_SnapShot::GetTimeStamp() { return static_cast<int>(m_api->Platform().UtcSeconds()); }

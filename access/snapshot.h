@@ -47,6 +47,10 @@ class CHalvex_TopBlock : public iVORN_TopBlock {
   explicit CHalvex_TopBlock(vorn::Api* api) : m_api(api) {}
   virtual ~CHalvex_TopBlock() = default;
   void Release() override { delete this; }
+  // In the API object's storage, as the wrappers are (host/wrapper.h).
+  static void* operator new(size_t size, vorn::Api* api) noexcept { return vorn::TakeWrapperStorage(api, size); }
+  static void operator delete(void* object, vorn::Api*) noexcept { vorn::GiveWrapperStorage(object); }
+  static void operator delete(void* object) noexcept { vorn::GiveWrapperStorage(object); }
 
  protected:
   vorn::Api* m_api;

@@ -49,13 +49,13 @@ iVORN_ConstraintClass* CHalvex_ENet::GetConstraintClass() {
 }
 
 iVORN_NetClassRule* CHalvex_ENet::GetNetClassRule() {
-  return vorn::RuleNamedBy(m_api, GetConstraint(vorn::key::PCLASS));
+  return vorn::RuleNamedBy(m_api, ConstraintByKey(vorn::key::PCLASS.id));
 }
 
 namespace vorn {
 
 iVORN_ENet* MakeENet(Api* api, const Halvex::ContainerT<Halvex::IVornElectricalNet>& net) {
-  return new (std::nothrow) CHalvex_ENet(api, net);
+  return new (api) CHalvex_ENet(api, net);
 }
 
 }  // namespace vorn

@@ -15,7 +15,7 @@ class CHalvex_NoiseRule : public vorn::WithConstraints<vorn::Wrapper<iVORN_Noise
  private:
   // The key's text read straight from the database; false when missing or
   // unreadable.
-  bool ReadText(const char* key, Halvex::String& text);
+  bool ReadText(Halvex::KeyId key, Halvex::String& text);
 };
 
 using CHalvex_NoiseRule_it = vorn::IteratorOf<CHalvex_NoiseRule>;

@@ -3,57 +3,42 @@
 #include <new>
 
 namespace vorn {
-namespace {
-constexpr size_t kKeptBlocks = 16;
-// Sanitizer builds hand every block back, so that they see every object.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReuseBlocks = false;
-#else
-constexpr bool kReuseBlocks = true;
-#endif
-}  // namespace
 
-BlockPool* BlockPool::Create() noexcept {
-  auto* pool = new (std::nothrow) BlockPool();
-  if (pool == nullptr) return nullptr;
-  try {
-    pool->kept_.reserve(kKeptBlocks);  // so that keeping a block never allocates
-  } catch (...) {                      // then nothing is kept
-  }
-  return pool;
-}
+BlockPool* BlockPool::Create() noexcept { return new (std::nothrow) BlockPool(); }
 
 BlockPool::~BlockPool() {
-  for (void* block : kept_) ::operator delete(block);
+  for (size_t c = 0; c < kClasses; ++c) {
+    while (Kept* k = kept_[c]) {
+      kept_[c] = k->next;
+      ::operator delete(k);
+    }
+  }
 }
 
-void* BlockPool::Take(size_t size) noexcept {
-  void* block = nullptr;
-  if (kReuseBlocks && !kept_.empty()) {
-    block = kept_.back();
-    kept_.pop_back();
-  } else {
-    block = ::operator new(size, std::nothrow);
-  }
+void* BlockPool::TakeNew(size_t size) noexcept {
+  const size_t c = (size + kGrain - 1) / kGrain;
+  // The whole class, so that the block serves any size of it later.
+  void* block = ::operator new(c < kClasses ? c * kGrain : size, std::nothrow);
   if (block != nullptr) ++out_;
   return block;
 }
 
-void BlockPool::Give(void* block) noexcept {
+void BlockPool::GiveBack(void* block) noexcept {
   if (block == nullptr) return;
   --out_;
-  if (kReuseBlocks && !orphaned_ && kept_.size() < kept_.capacity()) {
-    kept_.push_back(block);
-    return;
-  }
   ::operator delete(block);
   DeleteIfDone();
 }
 
 void BlockPool::Orphan() noexcept {
   orphaned_ = true;
-  for (void* block : kept_) ::operator delete(block);
-  kept_.clear();
+  for (size_t c = 0; c < kClasses; ++c) {
+    while (Kept* k = kept_[c]) {
+      kept_[c] = k->next;
+      ::operator delete(k);
+    }
+    keptCount_[c] = 0;
+  }
   DeleteIfDone();
 }
 

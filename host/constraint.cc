@@ -1,57 +1,30 @@
 #include "host/constraint.h"
 
-#include <cstddef>
-#include <new>
 #include <utility>
 
 #include "host/session.h"
 #include "shared/decimal_text.h"
 
-namespace {
-// Each block starts with the pool that gave it (null: plain heap).
-constexpr size_t kHeader = alignof(std::max_align_t);
-}  // namespace
-
-void* CHalvex_Constraint::operator new(size_t size, vorn::Api* api) noexcept {
-  vorn::BlockPool* pool = api != nullptr ? api->ConstraintStorage() : nullptr;
-  void* block = pool != nullptr ? pool->Take(size + kHeader) : ::operator new(size + kHeader, std::nothrow);
-  if (block == nullptr) return nullptr;
-  *static_cast<vorn::BlockPool**>(block) = pool;
-  return static_cast<char*>(block) + kHeader;
-}
-
-void CHalvex_Constraint::operator delete(void* object, vorn::Api*) noexcept { operator delete(object); }
-
-// The pool, not the API object: a constraint may be released after
-// CloseDesign, and the pool outlives the API object for it.
-void CHalvex_Constraint::operator delete(void* object) noexcept {
-  if (object == nullptr) return;
-  void* block = static_cast<char*>(object) - kHeader;
-  vorn::BlockPool* pool = *static_cast<vorn::BlockPool**>(block);
-  if (pool != nullptr) {
-    pool->Give(block);
-  } else {
-    ::operator delete(block);
-  }
-}
-
 std::string CHalvex_Constraint::GetValueText() {
-  Halvex::String text;
+  // A stored text is copied once, from the design into the answer.
+  std::string_view text;
+  std::string written;
   Halvex::EConstraintType type = Halvex::CT_NONE;
-  m_handle->GetValueByString(text, type);
-  return std::move(text.str());
+  if (!m_handle->GetValueByString(text, written, type)) return std::string();  // empty when it cannot be read
+  if (text.data() == written.data()) return written;
+  return std::string(text);
 }
 
 double CHalvex_Constraint::GetValueDouble() {
-  Halvex::ConstraintData data;
-  m_handle->GetValue(data);
-  return data.DoubleValue;
+  double value = 0.0;
+  m_handle->GetValueDouble(value);
+  return value;
 }
 
 int CHalvex_Constraint::GetValueInt() {
-  Halvex::ConstraintData data;
-  m_handle->GetValue(data);
-  return data.IntValue;
+  int32_t value = 0;
+  m_handle->GetValueInt(value);
+  return value;
 }
 
 int CHalvex_Constraint::GetValueType() {

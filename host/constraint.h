@@ -15,12 +15,6 @@ class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Ha
                            public iVORN_ConstraintType {
  public:
   using Named::Named;
-  // Made in storage the API object keeps for reuse (null when none can be
-  // had); released back to that storage, which outlives the API object while
-  // constraints hold its blocks.
-  static void* operator new(size_t size, vorn::Api* api) noexcept;
-  static void operator delete(void* object, vorn::Api* api) noexcept;
-  static void operator delete(void* object) noexcept;
   std::string GetValueText() override;
   double GetValueDouble() override;
   int GetValueInt() override;
@@ -36,6 +30,14 @@ iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, c
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
   // The key as it is: a Halvex::String would copy it for every lookup.
   if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
+  return new (api) CHalvex_Constraint(api, constraint);
+}
+
+// The same for a key bound by number (host/key_tables.h).
+template <class Db>
+iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, Halvex::KeyId key) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  if (!object->GetConstraint(constraint, key)) return nullptr;
   return new (api) CHalvex_Constraint(api, constraint);
 }
 
@@ -66,6 +68,8 @@ class WithConstraints : public Base, public iVORN_OwnConstraints {
   iVORN_Constraint* GetOwnConstraint(int position) override {
     return OwnConstraint(this->m_api, this->m_handle, position);
   }
+  // GetConstraint for a key bound by number.
+  iVORN_Constraint* ConstraintByKey(Halvex::KeyId key) { return ConstraintOf(this->m_api, this->m_handle, key); }
 };
 
 // The value of a constraint read as text, as a number (its double member) or
@@ -75,10 +79,15 @@ std::optional<std::string> TakeText(iVORN_Constraint* constraint);
 std::optional<double> TakeDouble(iVORN_Constraint* constraint);
 std::optional<int> TakeInt(iVORN_Constraint* constraint);
 
-// A key's value read as text; empty when the object has no such constraint.
+// A key's value read as text, without a wrapper; empty when the object has
+// no such constraint.
 template <class Db>
-std::string ConstraintText(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
-  return TakeText(ConstraintOf(api, object, key)).value_or(std::string());
+std::string ConstraintText(const Halvex::ContainerT<Db>& object, Halvex::KeyId key) {
+  Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  std::string text;
+  Halvex::EConstraintType type = Halvex::CT_NONE;
+  if (object->GetConstraint(constraint, key)) constraint->GetValueByString(text, type);
+  return text;
 }
 
 // The rule that a net's "PCLASS" constraint names (null: the "(Default)"

@@ -60,40 +60,45 @@ const char* Bind(KeyTableId id, const char* key) {
   return nullptr;
 }
 
+key::Bound BindKey(KeyTableId id, const char* key) {
+  const char* text = Bind(id, key);
+  return key::Bound{text, text != nullptr ? Halvex::KeyOf(text) : Halvex::KeyId{}};
+}
+
 }  // namespace
 
 const KeyTable& GetKeyTable(KeyTableId id) { return AllTables().table[static_cast<size_t>(id)]; }
 
 namespace key {
-const char* const DSN_DISCRETES = Bind(KeyTableId::DesignKeys, "DSN_DISCRETES");
-const char* const CONSTRAINT_CLASS = Bind(KeyTableId::ENetKeys, "CONSTRAINT_CLASS");
-const char* const PCLASS = Bind(KeyTableId::ENetKeys, "PCLASS");
-const char* const ORDER_TYPE = Bind(KeyTableId::ENetKeys, "ORDER_TYPE");
-const char* const ASSIGN_PIN_GROUP = Bind(KeyTableId::PinKeys, "ASSIGN_PIN_GROUP");
-const char* const PR_TYPE = Bind(KeyTableId::NoiseRuleKeys, "PR_TYPE");
-const char* const PR_FROM_OBJ = Bind(KeyTableId::NoiseRuleKeys, "PR_FROM_OBJ");
-const char* const PR_TO_OBJ = Bind(KeyTableId::NoiseRuleKeys, "PR_TO_OBJ");
-const char* const VALUE = Bind(KeyTableId::ComponentKeys, "VALUE");
-const char* const DEF_VALUE = Bind(KeyTableId::ComponentKeys, "DEF_VALUE");
-const char* const PART_MODEL = Bind(KeyTableId::ComponentKeys, "PART_MODEL");
-const char* const PART_TECH = Bind(KeyTableId::ComponentKeys, "PART_TECH");
-const char* const LAYER_DESC = Bind(KeyTableId::LayerKeys, "LAYER_DESC");
-const char* const LAYER_USAGE = Bind(KeyTableId::LayerKeys, "LAYER_USAGE");
-const char* const LAYER_ENABLED = Bind(KeyTableId::LayerKeys, "LAYER_ENABLED");
-const char* const HEIGHT = Bind(KeyTableId::LayerKeys, "HEIGHT");
-const char* const DIELCONST = Bind(KeyTableId::LayerKeys, "DIELCONST");
-const char* const TRACE_WIDTH = Bind(KeyTableId::LayerKeys, "TRACE_WIDTH");
-const char* const BULK_RES = Bind(KeyTableId::LayerKeys, "BULK_RES");
-const char* const TARGET_Z0 = Bind(KeyTableId::LayerKeys, "TARGET_Z0");
-const char* const LOSS_TAN = Bind(KeyTableId::LayerKeys, "LOSS_TAN");
-const char* const FT_LAYER = Bind(KeyTableId::FromToKeys, "FT_LAYER");
-const char* const FT_TRACE_WIDTH = Bind(KeyTableId::FromToKeys, "FT_TRACE_WIDTH");
-const char* const FT_IMPEDANCE = Bind(KeyTableId::FromToKeys, "FT_IMPEDANCE");
-const char* const PNET_PCLASS = Bind(KeyTableId::PNetKeys, "PCLASS");
-const char* const SUPPLY_VOLTAGE = Bind(KeyTableId::PNetKeys, "SUPPLY_VOLTAGE");
-const char* const ROUTE = Bind(KeyTableId::LayerRuleKeys, "ROUTE");
-const char* const TYP_TRACE_WIDTH = Bind(KeyTableId::LayerRuleKeys, "TYP_TRACE_WIDTH");
-const char* const TYP_IMPEDANCE = Bind(KeyTableId::LayerRuleKeys, "TYP_IMPEDANCE");
+const Bound DSN_DISCRETES = BindKey(KeyTableId::DesignKeys, "DSN_DISCRETES");
+const Bound CONSTRAINT_CLASS = BindKey(KeyTableId::ENetKeys, "CONSTRAINT_CLASS");
+const Bound PCLASS = BindKey(KeyTableId::ENetKeys, "PCLASS");
+const Bound ORDER_TYPE = BindKey(KeyTableId::ENetKeys, "ORDER_TYPE");
+const Bound ASSIGN_PIN_GROUP = BindKey(KeyTableId::PinKeys, "ASSIGN_PIN_GROUP");
+const Bound PR_TYPE = BindKey(KeyTableId::NoiseRuleKeys, "PR_TYPE");
+const Bound PR_FROM_OBJ = BindKey(KeyTableId::NoiseRuleKeys, "PR_FROM_OBJ");
+const Bound PR_TO_OBJ = BindKey(KeyTableId::NoiseRuleKeys, "PR_TO_OBJ");
+const Bound VALUE = BindKey(KeyTableId::ComponentKeys, "VALUE");
+const Bound DEF_VALUE = BindKey(KeyTableId::ComponentKeys, "DEF_VALUE");
+const Bound PART_MODEL = BindKey(KeyTableId::ComponentKeys, "PART_MODEL");
+const Bound PART_TECH = BindKey(KeyTableId::ComponentKeys, "PART_TECH");
+const Bound LAYER_DESC = BindKey(KeyTableId::LayerKeys, "LAYER_DESC");
+const Bound LAYER_USAGE = BindKey(KeyTableId::LayerKeys, "LAYER_USAGE");
+const Bound LAYER_ENABLED = BindKey(KeyTableId::LayerKeys, "LAYER_ENABLED");
+const Bound HEIGHT = BindKey(KeyTableId::LayerKeys, "HEIGHT");
+const Bound DIELCONST = BindKey(KeyTableId::LayerKeys, "DIELCONST");
+const Bound TRACE_WIDTH = BindKey(KeyTableId::LayerKeys, "TRACE_WIDTH");
+const Bound BULK_RES = BindKey(KeyTableId::LayerKeys, "BULK_RES");
+const Bound TARGET_Z0 = BindKey(KeyTableId::LayerKeys, "TARGET_Z0");
+const Bound LOSS_TAN = BindKey(KeyTableId::LayerKeys, "LOSS_TAN");
+const Bound FT_LAYER = BindKey(KeyTableId::FromToKeys, "FT_LAYER");
+const Bound FT_TRACE_WIDTH = BindKey(KeyTableId::FromToKeys, "FT_TRACE_WIDTH");
+const Bound FT_IMPEDANCE = BindKey(KeyTableId::FromToKeys, "FT_IMPEDANCE");
+const Bound PNET_PCLASS = BindKey(KeyTableId::PNetKeys, "PCLASS");
+const Bound SUPPLY_VOLTAGE = BindKey(KeyTableId::PNetKeys, "SUPPLY_VOLTAGE");
+const Bound ROUTE = BindKey(KeyTableId::LayerRuleKeys, "ROUTE");
+const Bound TYP_TRACE_WIDTH = BindKey(KeyTableId::LayerRuleKeys, "TYP_TRACE_WIDTH");
+const Bound TYP_IMPEDANCE = BindKey(KeyTableId::LayerRuleKeys, "TYP_IMPEDANCE");
 }  // namespace key
 
 }  // namespace vorn

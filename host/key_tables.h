@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "halvex/halvex.h"
+
 namespace vorn {
 
 enum class KeyTableId {
@@ -32,37 +34,41 @@ struct KeyTable {
 const KeyTable& GetKeyTable(KeyTableId id);
 
 // The keys the operations read, bound from their tables when the library is
-// loaded.
+// loaded: the table's own text, and the number the database finds it by.
 namespace key {
-extern const char* const DSN_DISCRETES;       // design
-extern const char* const CONSTRAINT_CLASS;    // electrical net (not read)
-extern const char* const PCLASS;              // electrical net
-extern const char* const ORDER_TYPE;          // electrical net, read by physical nets
-extern const char* const ASSIGN_PIN_GROUP;    // pin
-extern const char* const PR_TYPE;             // noise rule
-extern const char* const PR_FROM_OBJ;
-extern const char* const PR_TO_OBJ;
-extern const char* const VALUE;               // component
-extern const char* const DEF_VALUE;
-extern const char* const PART_MODEL;
-extern const char* const PART_TECH;
-extern const char* const LAYER_DESC;          // layer
-extern const char* const LAYER_USAGE;
-extern const char* const LAYER_ENABLED;
-extern const char* const HEIGHT;
-extern const char* const DIELCONST;
-extern const char* const TRACE_WIDTH;
-extern const char* const BULK_RES;
-extern const char* const TARGET_Z0;           // layer (not read)
-extern const char* const LOSS_TAN;            // layer (not read)
-extern const char* const FT_LAYER;            // from-to
-extern const char* const FT_TRACE_WIDTH;
-extern const char* const FT_IMPEDANCE;
-extern const char* const PNET_PCLASS;         // physical net
-extern const char* const SUPPLY_VOLTAGE;
-extern const char* const ROUTE;               // layer rule
-extern const char* const TYP_TRACE_WIDTH;
-extern const char* const TYP_IMPEDANCE;
+struct Bound {
+  const char* text;  // null when the table lacks the key
+  Halvex::KeyId id;  // number 0 then
+};
+extern const Bound DSN_DISCRETES;       // design
+extern const Bound CONSTRAINT_CLASS;    // electrical net (not read)
+extern const Bound PCLASS;              // electrical net
+extern const Bound ORDER_TYPE;          // electrical net, read by physical nets
+extern const Bound ASSIGN_PIN_GROUP;    // pin
+extern const Bound PR_TYPE;             // noise rule
+extern const Bound PR_FROM_OBJ;
+extern const Bound PR_TO_OBJ;
+extern const Bound VALUE;               // component
+extern const Bound DEF_VALUE;
+extern const Bound PART_MODEL;
+extern const Bound PART_TECH;
+extern const Bound LAYER_DESC;          // layer
+extern const Bound LAYER_USAGE;
+extern const Bound LAYER_ENABLED;
+extern const Bound HEIGHT;
+extern const Bound DIELCONST;
+extern const Bound TRACE_WIDTH;
+extern const Bound BULK_RES;
+extern const Bound TARGET_Z0;           // layer (not read)
+extern const Bound LOSS_TAN;            // layer (not read)
+extern const Bound FT_LAYER;            // from-to
+extern const Bound FT_TRACE_WIDTH;
+extern const Bound FT_IMPEDANCE;
+extern const Bound PNET_PCLASS;         // physical net
+extern const Bound SUPPLY_VOLTAGE;
+extern const Bound ROUTE;               // layer rule
+extern const Bound TYP_TRACE_WIDTH;
+extern const Bound TYP_IMPEDANCE;
 }  // namespace key
 
 }  // namespace vorn

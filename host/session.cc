@@ -5,15 +5,15 @@
 
 namespace vorn {
 
-Session::Session(vorn::Platform* platform) : m_platform(platform), m_constraintStorage(BlockPool::Create()) {}
+Session::Session(vorn::Platform* platform) : m_platform(platform), m_storage(BlockPool::Create()) {}
 
 Session::~Session() {
-  if (m_constraintStorage != nullptr) m_constraintStorage->Orphan();
+  if (m_storage != nullptr) m_storage->Orphan();
 }
 
 const DiscretePrefixes* Session::Discretes() {
   if (m_discretesState == DiscretesState::kUnread) {
-    const auto text = TakeText(GetDesignConstraint(key::DSN_DISCRETES));
+    const auto text = TakeText(GetDesignConstraint(key::DSN_DISCRETES.text));
     m_discretes = text ? ParseDiscretes(*text) : DiscretePrefixes();
     m_discretesState = text ? DiscretesState::kRead : DiscretesState::kAbsent;
   }

@@ -1,5 +1,5 @@
-// What every wrapper holds on to: the API object that made it, seen as the
-// open connection and what the subsystems share through it. The API object
+// What every wrapper (host/wrapper.h) holds on to: the API object that made
+// it, seen as the open connection and what the subsystems share through it. The API object
 // (access/api.h) is the one kind of session; the root operations a wrapper
 // leads to (FindLayer, FindNetClassRule, ...) are iGetVORNDataAPI's.
 #ifndef VORN_HOST_SESSION_H
@@ -17,8 +17,8 @@ class Session : public iGetVORNDataAPI {
  public:
   Halvex::HalvexPI& Connection() { return m_halvex; }
   vorn::Platform& Platform() { return *m_platform; }
-  // Storage for constraint wrappers; null when none could be made.
-  BlockPool* ConstraintStorage() { return m_constraintStorage; }
+  // Storage for the wrappers it hands out; null when none could be made.
+  BlockPool* Storage() { return m_storage; }
   // The "DSN_DISCRETES" groups of the active configuration's design, parsed
   // at the first call after ForgetSelection (one API object serves one
   // thread: no lock); null when the design has none.
@@ -36,7 +36,7 @@ class Session : public iGetVORNDataAPI {
 
  private:
   vorn::Platform* m_platform;
-  BlockPool* m_constraintStorage;  // outlives this object while constraints hold blocks
+  BlockPool* m_storage;  // outlives this object while wrappers hold blocks
   enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
   DiscretePrefixes m_discretes;
 };

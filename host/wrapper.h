@@ -9,17 +9,29 @@
 #ifndef VORN_HOST_WRAPPER_H
 #define VORN_HOST_WRAPPER_H
 
-#include <new>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "halvex/halvex.h"
+#include "host/block_pool.h"
+#include "host/session.h"
 #include "vorn/vorn.h"
 
 namespace vorn {
 
-// The API object that made a wrapper, as host/session.h shows it.
-class Session;
+// The API object that made a wrapper.
 using Api = Session;
+
+// Storage for a wrapper of api's (host/block_pool.h): kept blocks of the API
+// object's pool, the heap when it has none or api is null; null when none
+// can be had. The pool, not the API object, is found again at release: a
+// wrapper may be released after CloseDesign, and the pool outlives the API
+// object for it.
+inline void* TakeWrapperStorage(Api* api, size_t size) noexcept {
+  return TakeObject(api != nullptr ? api->Storage() : nullptr, size);
+}
+inline void GiveWrapperStorage(void* object) noexcept { GiveObject(object); }
 
 template <class Iface, class Db>
 class Wrapper : public Iface {
@@ -37,6 +49,11 @@ class Wrapper : public Iface {
 
   void Release() override { delete this; }
 
+  // Wrappers are made as new (api) W(...), in api's storage.
+  static void* operator new(size_t size, Api* api) noexcept { return TakeWrapperStorage(api, size); }
+  static void operator delete(void* object, Api*) noexcept { GiveWrapperStorage(object); }
+  static void operator delete(void* object) noexcept { GiveWrapperStorage(object); }
+
   Api* GetApi() const { return m_api; }
   const Handle& GetHandle() const { return m_handle; }
   void SetHandle(const Handle& handle) { m_handle = handle; }
@@ -52,9 +69,8 @@ class Named : public Base {
  public:
   using Base::Base;
   std::string GetName() override {
-    Halvex::String name;
-    this->m_handle->GetName(name);
-    return name.str();
+    std::string_view name;
+    return this->m_handle->GetNameView(name) ? std::string(name) : std::string();
   }
 };
 
@@ -76,7 +92,7 @@ template <class Base, class Self>
 class Cloneable : public Base {
  public:
   using Base::Base;
-  typename Base::Interface* Clone() override { return new (std::nothrow) Self(this->m_api, this->m_handle); }
+  typename Base::Interface* Clone() override { return new (this->m_api) Self(this->m_api, this->m_handle); }
 };
 
 // The two-faced iterator over a database enumeration of Elem's objects.
@@ -106,14 +122,14 @@ class IteratorOf : public iVORN_Iterator, public Elem {
 template <class It>
 iVORN_Iterator* MakeIterator(Api* api, const typename It::DbIterator& it, Halvex::Result filled) {
   if (!filled) return nullptr;
-  return new (std::nothrow) It(api, it);
+  return new (api) It(api, it);
 }
 
 // A standalone wrapper on a filled handle, or null when the lookup failed.
 template <class W>
 typename W::Interface* MakeWrapper(Api* api, const typename W::Handle& handle, Halvex::Result filled) {
   if (!filled) return nullptr;
-  return new (std::nothrow) W(api, handle);
+  return new (api) W(api, handle);
 }
 
 // A new wrapper W on the object that the database operation op of object
@@ -154,7 +170,7 @@ typename It::Interface* FindByName(iVORN_Iterator* face, const char* name, bool 
 template <class It>
 typename It::Interface* ElementAt(Api* api, const typename It::DbIterator& it) {
   if (!it.IsValid()) return nullptr;
-  return new (std::nothrow) It(api, it);
+  return new (api) It(api, it);
 }
 
 }  // namespace vorn

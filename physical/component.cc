@@ -83,8 +83,8 @@ int CHalvex_Component::GetPartNumberType() {
 
 double CHalvex_Component::GetComponentValue() {
   Halvex::ContainerT<Halvex::IVornConstraint> c;
-  if (!m_handle->GetConstraint(c, Halvex::String(vorn::key::VALUE)) &&
-      !m_handle->GetConstraint(c, Halvex::String(vorn::key::DEF_VALUE)))
+  if (!m_handle->GetConstraint(c, vorn::key::VALUE.id) &&
+      !m_handle->GetConstraint(c, vorn::key::DEF_VALUE.id))
     return 0.0;
   Halvex::ConstraintData data;
   c->GetValue(data);  // a failed read leaves a record of no type
@@ -96,6 +96,6 @@ double CHalvex_Component::GetComponentValue() {
   return value;
 }
 
-std::string CHalvex_Component::GetPartModel() { return vorn::ConstraintText(m_api, m_handle, vorn::key::PART_MODEL); }
+std::string CHalvex_Component::GetPartModel() { return vorn::ConstraintText(m_handle, vorn::key::PART_MODEL.id); }
 
-std::string CHalvex_Component::GetPartTech() { return vorn::ConstraintText(m_api, m_handle, vorn::key::PART_TECH); }
+std::string CHalvex_Component::GetPartTech() { return vorn::ConstraintText(m_handle, vorn::key::PART_TECH.id); }

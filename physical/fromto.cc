@@ -16,7 +16,7 @@ iVORN_PNet* CHalvex_FromTo::GetParentPNet() {
 }
 
 std::string CHalvex_FromTo::GetLayerName() {
-  return vorn::TakeText(GetConstraint(vorn::key::FT_LAYER)).value_or(std::string());
+  return vorn::TakeText(ConstraintByKey(vorn::key::FT_LAYER.id)).value_or(std::string());
 }
 
 iVORN_Layer* CHalvex_FromTo::GetLayer() {
@@ -25,9 +25,9 @@ iVORN_Layer* CHalvex_FromTo::GetLayer() {
 }
 
 double CHalvex_FromTo::GetTraceWidth() {
-  return vorn::MetresFromNanometres(vorn::TakeDouble(GetConstraint(vorn::key::FT_TRACE_WIDTH)).value_or(0.0));
+  return vorn::MetresFromNanometres(vorn::TakeDouble(ConstraintByKey(vorn::key::FT_TRACE_WIDTH.id)).value_or(0.0));
 }
 
 double CHalvex_FromTo::GetImpedance() {
-  return vorn::TakeDouble(GetConstraint(vorn::key::FT_IMPEDANCE)).value_or(1.0);
+  return vorn::TakeDouble(ConstraintByKey(vorn::key::FT_IMPEDANCE.id)).value_or(1.0);
 }

@@ -120,7 +120,7 @@ std::string CHalvex_Pin::GetPinDirectionText() { return vorn::PinDirectionWord(G
 
 int CHalvex_Pin::GetAssignPinGroup() {
   // A failed read gives empty text: no role.
-  const auto role = vorn::TakeText(GetConstraint(vorn::key::ASSIGN_PIN_GROUP));
+  const auto role = vorn::TakeText(ConstraintByKey(vorn::key::ASSIGN_PIN_GROUP.id));
   if (!role) return 0;
   for (size_t i = 0; i < sizeof vorn::kPinGroupRoles / sizeof vorn::kPinGroupRoles[0]; ++i)
     if (*role == vorn::kPinGroupRoles[i]) return static_cast<int>(i);

@@ -40,7 +40,7 @@ iVORN_Iterator* CHalvex_PNet::GetIterAllPins() {
 }
 
 int CHalvex_PNet::GetOrderType() {
-  const auto word = vorn::TakeText(GetConstraint(vorn::key::ORDER_TYPE));
+  const auto word = vorn::TakeText(ConstraintByKey(vorn::key::ORDER_TYPE.id));
   return word ? OrderTypeCode(*word) : 0;
 }
 
@@ -55,12 +55,12 @@ bool CHalvex_PNet::IsNetType1() {
 
 double CHalvex_PNet::GetSupplyVoltage() {
   Halvex::ContainerT<Halvex::IVornConstraint> c;
-  if (!m_handle->GetConstraint(c, Halvex::String(vorn::key::SUPPLY_VOLTAGE))) return 0.0;
+  if (!m_handle->GetConstraint(c, vorn::key::SUPPLY_VOLTAGE.id)) return 0.0;
   Halvex::ConstraintData data;
   if (!c->GetValue(data)) return 0.0;
   return data.DoubleValue;
 }
 
 iVORN_NetClassRule* CHalvex_PNet::GetNetClassRule() {
-  return vorn::RuleNamedBy(m_api, GetConstraint(vorn::key::PNET_PCLASS));
+  return vorn::RuleNamedBy(m_api, ConstraintByKey(vorn::key::PNET_PCLASS.id));
 }

@@ -26,17 +26,17 @@ bool CHalvex_Layer::IsConductor() {
 
 bool CHalvex_Layer::IsPlane() {
   if (!IsConductor()) return false;
-  const auto usage = vorn::TakeText(GetConstraint(vorn::key::LAYER_USAGE));
+  const auto usage = vorn::TakeText(ConstraintByKey(vorn::key::LAYER_USAGE.id));
   return usage && *usage != vorn::kSignalWord;
 }
 
 bool CHalvex_Layer::IsPlatingOrSoldermask() {
   const char* word = IsConductor() ? vorn::kPlatingWord : vorn::kSoldermaskWord;
-  const auto description = vorn::TakeText(GetConstraint(vorn::key::LAYER_DESC));
+  const auto description = vorn::TakeText(ConstraintByKey(vorn::key::LAYER_DESC.id));
   return description && *description == word;
 }
 
-bool CHalvex_Layer::IsEnabled() { return vorn::TakeInt(GetConstraint(vorn::key::LAYER_ENABLED)).value_or(1) != 0; }
+bool CHalvex_Layer::IsEnabled() { return vorn::TakeInt(ConstraintByKey(vorn::key::LAYER_ENABLED.id)).value_or(1) != 0; }
 
 int CHalvex_Layer::GetLayerNumber() {
   int number = 0;
@@ -51,19 +51,19 @@ int CHalvex_Layer::GetMetallicLayerNumber() {
 }
 
 double CHalvex_Layer::GetDielectricConstant() {
-  return vorn::TakeDouble(GetConstraint(vorn::key::DIELCONST)).value_or(kDefaultDielectricConstant);
+  return vorn::TakeDouble(ConstraintByKey(vorn::key::DIELCONST.id)).value_or(kDefaultDielectricConstant);
 }
 
 double CHalvex_Layer::GetBulkResistivity() {
-  const auto stored = vorn::TakeDouble(GetConstraint(vorn::key::BULK_RES));
+  const auto stored = vorn::TakeDouble(ConstraintByKey(vorn::key::BULK_RES.id));
   return stored && *stored > 0 ? *stored : kCopperResistivity;
 }
 
 double CHalvex_Layer::GetThickness() {
   const double fallback = IsConductor() ? kConductorThickness : kDielectricThickness;
-  return PositiveLength(vorn::TakeDouble(GetConstraint(vorn::key::HEIGHT)), fallback);
+  return PositiveLength(vorn::TakeDouble(ConstraintByKey(vorn::key::HEIGHT.id)), fallback);
 }
 
 double CHalvex_Layer::GetTraceWidth() {
-  return PositiveLength(vorn::TakeDouble(GetConstraint(vorn::key::TRACE_WIDTH)), kDefaultTraceWidth);
+  return PositiveLength(vorn::TakeDouble(ConstraintByKey(vorn::key::TRACE_WIDTH.id)), kDefaultTraceWidth);
 }

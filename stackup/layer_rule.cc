@@ -24,12 +24,12 @@ iVORN_Layer* CHalvex_LayerRule::GetParentLayer() {
 
 // A missing width is 1.0 as it stands, not scaled: callers read it as "unset".
 double CHalvex_LayerRule::GetTypTraceWidth() {
-  const auto stored = vorn::TakeDouble(GetConstraint(vorn::key::TYP_TRACE_WIDTH));
+  const auto stored = vorn::TakeDouble(ConstraintByKey(vorn::key::TYP_TRACE_WIDTH.id));
   return stored ? vorn::MetresFromNanometres(*stored) : 1.0;
 }
 
 double CHalvex_LayerRule::GetTypImpedance() {
-  return vorn::TakeDouble(GetConstraint(vorn::key::TYP_IMPEDANCE)).value_or(1.0);
+  return vorn::TakeDouble(ConstraintByKey(vorn::key::TYP_IMPEDANCE.id)).value_or(1.0);
 }
 
-bool CHalvex_LayerRule::IsRoutable() { return vorn::TakeInt(GetConstraint(vorn::key::ROUTE)).value_or(1) != 0; }
+bool CHalvex_LayerRule::IsRoutable() { return vorn::TakeInt(ConstraintByKey(vorn::key::ROUTE.id)).value_or(1) != 0; }

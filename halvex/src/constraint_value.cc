@@ -10,9 +10,21 @@ namespace Halvex {
 namespace detail {
 
 std::string FormatDouble(double value) {
+  std::string out;
+  AppendDouble(out, value);
+  return out;
+}
+
+void AppendDouble(std::string& out, double value) {
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  out.append(buf, res.ptr);
+}
+
+void AppendInt(std::string& out, int32_t value) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, res.ptr);
 }
 
 bool IsDecimalNumber(std::string_view t) {
@@ -71,15 +83,24 @@ double DecimalToDouble(std::string_view t) {
   return negative ? -d : d;
 }
 
+bool TextNumber(std::string_view text, double& d, bool& whole, int32_t& i) {
+  if (!IsDecimalNumber(text)) return false;  // then without a zero byte
+  d = DecimalToDouble(text);
+  whole = std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
+          d <= std::numeric_limits<int32_t>::max();
+  if (whole) i = static_cast<int32_t>(d);
+  return true;
+}
+
 void FillText(std::string_view text, ConstraintData& data) {
   // The answer is the text up to a zero byte, as a C string would be.
   data.StringValue.str().assign(text.substr(0, text.find('\0')));
-  if (IsDecimalNumber(text)) {  // then without a zero byte
-    const double d = DecimalToDouble(text);
+  double d = 0;
+  bool whole = false;
+  int32_t i = 0;
+  if (TextNumber(text, d, whole, i)) {
     data.DoubleValue = d;
-    if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
-        d <= std::numeric_limits<int32_t>::max())
-      data.IntValue = static_cast<int32_t>(d);
+    if (whole) data.IntValue = i;
   }
 }
 

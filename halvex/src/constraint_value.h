@@ -12,12 +12,18 @@ namespace detail {
 
 // The shortest text that reads back as the same double (std::to_chars).
 std::string FormatDouble(double value);
+// FormatDouble appended to out; an integer in decimal appended to out.
+void AppendDouble(std::string& out, double value);
+void AppendInt(std::string& out, int32_t value);
 // True when text is a whole decimal number: optional sign, digits with an
 // optional fraction, optional exponent, nothing else.
 bool IsDecimalNumber(std::string_view text);
 // A decimal number text as a double, read with '.' as the point in every
 // locale; out of range, +-HUGE_VAL or a signed zero.
 double DecimalToDouble(std::string_view text);
+// The numbers FillText takes from a text: false when it is no decimal
+// number; whole, with i, when it is a whole one that fits 32 bits.
+bool TextNumber(std::string_view text, double& d, bool& whole, int32_t& i);
 // A text value's members: the text, and the double and integer members
 // when it is a decimal number (the integer one when whole and within 32 bits).
 void FillText(std::string_view text, ConstraintData& data);
@@ -57,32 +63,47 @@ void FillValueOf(const R& rec, ConstraintData& data) {
   }
 }
 
+// RenderValueOf written into out, which is replaced: one copy of a stored
+// text, none of the steps between.
 template <class R>
-std::string RenderValueOf(const R& rec) {
-  if (rec.HasRendering()) return std::string(rec.Rendering());
-  std::string out;
+void RenderValueInto(const R& rec, std::string& out) {
+  out.clear();
+  if (rec.HasRendering()) {
+    out.assign(rec.Rendering());
+    return;
+  }
   switch (rec.code) {
     case CT_INTEGER:
-      return std::to_string(rec.IntValue());
+      AppendInt(out, rec.IntValue());
+      return;
     case CT_DOUBLE:
-      return FormatDouble(rec.DoubleValue());
+      AppendDouble(out, rec.DoubleValue());
+      return;
     case CT_TEXT:
-      return std::string(rec.Text());
+      out.assign(rec.Text());
+      return;
     case CT_INTEGER_LIST:
       for (size_t i = 0; i < rec.IntCount(); ++i) {
         if (i) out += ',';
-        out += std::to_string(rec.IntAt(i));
+        AppendInt(out, rec.IntAt(i));
       }
-      return out;
+      return;
     case CT_DOUBLE_LIST:
       for (size_t i = 0; i < rec.DoubleCount(); ++i) {
         if (i) out += ',';
-        out += FormatDouble(rec.DoubleAt(i));
+        AppendDouble(out, rec.DoubleAt(i));
       }
-      return out;
+      return;
     default:
-      return out;
+      return;
   }
+}
+
+template <class R>
+std::string RenderValueOf(const R& rec) {
+  std::string out;
+  RenderValueInto(rec, out);
+  return out;
 }
 
 }  // namespace detail

@@ -148,6 +148,17 @@ struct Flat {
   std::unique_ptr<Owner> owned;
   std::unique_ptr<Mapped> mapped;
 
+  // Constraint keys by vocabulary number, made once, at the first lookup by
+  // number (IndexKeys, flat_access.h; not at open, so that opening an image
+  // reads no more of it), so that a lookup compares integers: per number the
+  // first key index of its text, kNoIndex when the design has none.
+  // keyNumbers, only when a vocabulary key stands at several indices: per
+  // key index its vocabulary number (0: none). A model left unindexed has
+  // no keyOfNumber. The model's one thread at a time makes them.
+  mutable bool keysIndexed = false;
+  mutable std::vector<uint32_t> keyOfNumber;
+  mutable std::vector<uint16_t> keyNumbers;
+
   // A text; empty when the reference does not lie in the text area.
   bool Text(TextRef t, std::string_view& out) const {
     if (t.len == kNoIndex || t.off > text.n || t.len > text.n - t.off) return false;

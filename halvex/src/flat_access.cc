@@ -1,5 +1,9 @@
 #include "flat_access.h"
 
+#include <new>
+
+#include "vocabulary.h"
+
 namespace Halvex {
 namespace detail {
 
@@ -15,6 +19,15 @@ template <class R>
 const Range* ConsIn(const Flat& m, uint32_t index) {
   const R* r = Traits<R>::Of(m).At(index);
   return r != nullptr ? &r->cons : nullptr;
+}
+
+template <class R>
+bool BothIn(const Flat& m, uint32_t index, const Head*& head, const Range*& cons) {
+  const R* r = Traits<R>::Of(m).At(index);
+  if (r == nullptr) return false;
+  head = &r->h;
+  cons = &r->cons;
+  return true;
 }
 
 // The filter key of list elements of that kind: pin kind, pin-pair type.
@@ -116,29 +129,75 @@ const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index) {
   }
 }
 
-bool ConsView::Valid() const {
-  std::string_view text;
-  if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
-  switch (code) {
-    case 2: return m_.doubles.At(c_.value) != nullptr;
-    case 3: return m_.texts.At(c_.value) != nullptr && m_.Text(m_.texts.p[c_.value], text);
-    case 4: return m_.lists.At(c_.value) != nullptr && m_.ints.Holds(List());
-    case 5: return m_.lists.At(c_.value) != nullptr && m_.doubles.Holds(List());
-    default: return code <= 6;
+bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head, const Range*& cons) {
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Design: return BothIn<FDesign>(m, index, head, cons);
+    case Kind::Layer: return BothIn<FLayer>(m, index, head, cons);
+    case Kind::ConstraintClass: return BothIn<FClass>(m, index, head, cons);
+    case Kind::Rule: return BothIn<FRule>(m, index, head, cons);
+    case Kind::LayerRule: return BothIn<FLayerRule>(m, index, head, cons);
+    case Kind::NoiseRule: return BothIn<FNoiseRule>(m, index, head, cons);
+    case Kind::Component: return BothIn<FComp>(m, index, head, cons);
+    case Kind::Pin: return BothIn<FPin>(m, index, head, cons);
+    case Kind::PhysicalNet: return BothIn<FPNet>(m, index, head, cons);
+    case Kind::FromTo: return BothIn<FFromTo>(m, index, head, cons);
+    case Kind::ElectricalNet: return BothIn<FENet>(m, index, head, cons);
+    case Kind::PinPair: return BothIn<FPinPair>(m, index, head, cons);
+    case Kind::DiffPair: return BothIn<FDiffPair>(m, index, head, cons);
+    default: return false;
   }
-}
-
-std::string_view ConsView::Text() const {
-  std::string_view text;
-  const TextRef* t = code == 3 ? m_.texts.At(c_.value) : nullptr;
-  if (t != nullptr) m_.Text(*t, text);
-  return text;
 }
 
 std::string_view ConsView::Rendering() const {
   std::string_view text;
   if (HasRendering() && extra_ != nullptr) m_.Text(extra_->rendering, text);
   return text;
+}
+
+static_assert(kVocabularyEnd <= 0xFFFF, "vocabulary numbers fit Flat::keyNumbers");
+
+void IndexKeys(const Flat& m) noexcept {
+  m.keysIndexed = true;
+  m.keyOfNumber.clear();
+  m.keyNumbers.clear();
+  if (m.keys.n > kMaxIndexedKeys) return;
+  try {
+    std::vector<uint32_t> byNumber(kVocabularyEnd, kNoIndex);
+    std::vector<uint16_t> numbers(m.keys.n, 0);
+    bool once = true;  // each vocabulary key at one index
+    for (uint32_t i = 0; i < m.keys.n; ++i) {
+      std::string_view text;
+      if (!m.Text(m.keys.p[i], text)) continue;
+      const uint32_t number = VocabularyNumber(text);
+      if (number == 0) continue;
+      numbers[i] = static_cast<uint16_t>(number);
+      if (byNumber[number] == kNoIndex)
+        byNumber[number] = i;
+      else
+        once = false;
+    }
+    if (!once) m.keyNumbers = std::move(numbers);
+    m.keyOfNumber = std::move(byNumber);
+  } catch (const std::bad_alloc&) {  // then lookups compare texts
+    m.keyNumbers.clear();
+  }
+}
+
+uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key) {
+  // Walks ask for many keys an object does not have: the length rules most
+  // out before any text is compared.
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = m.cons.p[i];
+    std::string_view text;
+    if ((c.Flags() & kConsWideKey) == 0) {
+      const TextRef* k = m.keys.At(c.key);
+      if (k == nullptr || k->len != key.size() || !m.Text(*k, text)) continue;
+    } else if (!m.ConsKey(i, text)) {
+      continue;
+    }
+    if (text == key) return i;
+  }
+  return kNoIndex;
 }
 
 uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t pos, uint32_t end, uint64_t mask,
@@ -148,9 +207,30 @@ uint32_t Settle(const Flat* model, uint8_t kind, const uint32_t* list, uint32_t 
   return pos;
 }
 
+namespace {
+
 // The index's answer alone (the index must be sound).
 uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                     std::string_view name, uint64_t mask, bool filtered);
+                     std::string_view name, uint64_t mask, bool filtered) {
+  const uint32_t size = idx.slots.count;
+  const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
+  const uint32_t* next = m.nameNext.p + idx.next;
+  const uint32_t hash = NameHash(name);
+  // Each probe and each chain is bounded by its table's size, whatever the
+  // table holds.
+  uint32_t s = hash & (size - 1);
+  for (uint32_t probes = 0; probes < size && slots[s].pos != 0; ++probes, s = (s + 1) & (size - 1)) {
+    const uint32_t first = slots[s].pos;
+    if (slots[s].hash != hash || first > count || !NamedAs(m, HeadOf(m, kind, list[first - 1]), name)) continue;
+    uint32_t p = first;
+    for (uint32_t steps = 0; p != 0 && p <= count && steps < count; ++steps, p = next[p - 1])
+      if (!filtered || Passes(m, kind, list[p - 1], mask)) return p - 1;
+    break;
+  }
+  return count;
+}
+
+}  // namespace
 
 uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
                     std::string_view name, uint64_t mask, bool filtered, bool stopAtInvalid) {
@@ -175,26 +255,6 @@ uint32_t FindByName(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t 
     }
   }
   return found;
-}
-
-uint32_t FindIndexed(const Flat& m, uint8_t kind, const uint32_t* list, uint32_t count, const NameIdx& idx,
-                     std::string_view name, uint64_t mask, bool filtered) {
-  const uint32_t size = idx.slots.count;
-  const NameSlot* slots = m.nameSlots.p + idx.slots.begin;
-  const uint32_t* next = m.nameNext.p + idx.next;
-  const uint32_t hash = NameHash(name);
-  // Each probe and each chain is bounded by its table's size, whatever the
-  // table holds.
-  uint32_t s = hash & (size - 1);
-  for (uint32_t probes = 0; probes < size && slots[s].pos != 0; ++probes, s = (s + 1) & (size - 1)) {
-    const uint32_t first = slots[s].pos;
-    if (slots[s].hash != hash || first > count || !NamedAs(m, HeadOf(m, kind, list[first - 1]), name)) continue;
-    uint32_t p = first;
-    for (uint32_t steps = 0; p != 0 && p <= count && steps < count; ++steps, p = next[p - 1])
-      if (!filtered || Passes(m, kind, list[p - 1], mask)) return p - 1;
-    break;
-  }
-  return count;
 }
 
 }  // namespace detail

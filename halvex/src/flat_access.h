@@ -9,6 +9,7 @@
 
 #include "flat.h"
 #include "halvex/halvex.h"
+#include "vocabulary.h"
 
 namespace Halvex {
 namespace detail {
@@ -49,6 +50,9 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index);
 // The constraints a record owns; null when it is of a kind that carries none
 // or index is not in its array.
 const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index);
+// Both at once: the common part of a record that carries constraints, with
+// the constraints it owns; false as ConsOf is null.
+bool HeadAndCons(const Flat& m, uint8_t kind, uint32_t index, const Head*& head, const Range*& cons);
 
 // The constraint at a position of Flat::cons (which must be in range) with
 // the arrays its value lies in, read as ConstraintRec reads
@@ -56,14 +60,31 @@ const Range* ConsOf(const Flat& m, uint8_t kind, uint32_t index);
 // array.
 class ConsView {
  public:
-  ConsView(const Flat& m, uint32_t i) : m_(m), c_(m.cons.p[i]), extra_(m.ExtraOf(i)), code(c_.Code()) {}
-  bool Valid() const;
+  ConsView(const Flat& m, uint32_t i)
+      : m_(m), c_(m.cons.p[i]), extra_(c_.Flags() != 0 ? m.ExtraOf(i) : nullptr), code(c_.Code()) {}
+  // Inline, with Text: every value read asks both.
+  bool Valid() const {
+    std::string_view text;
+    if (HasRendering() && (extra_ == nullptr || !m_.Text(extra_->rendering, text))) return false;
+    switch (code) {
+      case 2: return m_.doubles.At(c_.value) != nullptr;
+      case 3: return m_.texts.At(c_.value) != nullptr && m_.Text(m_.texts.p[c_.value], text);
+      case 4: return m_.lists.At(c_.value) != nullptr && m_.ints.Holds(List());
+      case 5: return m_.lists.At(c_.value) != nullptr && m_.doubles.Holds(List());
+      default: return code <= 6;
+    }
+  }
   int32_t IntValue() const { return code == 1 ? static_cast<int32_t>(c_.value) : 0; }
   double DoubleValue() const {
     const double* d = code == 2 ? m_.doubles.At(c_.value) : nullptr;
     return d != nullptr ? *d : 0.0;
   }
-  std::string_view Text() const;
+  std::string_view Text() const {
+    std::string_view text;
+    const TextRef* t = code == 3 ? m_.texts.At(c_.value) : nullptr;
+    if (t != nullptr) m_.Text(*t, text);
+    return text;
+  }
   size_t IntCount() const { return code == 4 ? List().count : 0; }
   int32_t IntAt(size_t i) const { return m_.ints.p[List().begin + i]; }
   size_t DoubleCount() const { return code == 5 ? List().count : 0; }
@@ -84,6 +105,39 @@ class ConsView {
  public:
   const uint8_t code;
 };
+
+// Fills m.keyOfNumber and m.keyNumbers from m's keys and sets
+// m.keysIndexed: linear in the keys, and no index at all past
+// kMaxIndexedKeys or when memory runs out (a design has a few hundred keys;
+// lookups by text answer for any model).
+constexpr uint32_t kMaxIndexedKeys = 1U << 20;
+void IndexKeys(const Flat& m) noexcept;
+// The position (in Flat::cons) of the first constraint of range cons, which
+// must lie in it, whose key is the vocabulary key of that number, or whose
+// key text is key; kNoIndex when none is.
+uint32_t FindConsByText(const Flat& m, Range cons, std::string_view key);
+// Inline: every lookup of a vocabulary key runs it.
+inline uint32_t FindConsByNumber(const Flat& m, Range cons, uint32_t number) {
+  if (number == 0 || number >= kVocabularyEnd) return kNoIndex;
+  if (!m.keysIndexed) IndexKeys(m);
+  if (m.keyOfNumber.size() != kVocabularyEnd) return FindConsByText(m, cons, VocabularyKey(number));
+  const uint32_t want = m.keyOfNumber[number];
+  if (want == kNoIndex) return kNoIndex;
+  // Each vocabulary key at one index: the index alone tells the key.
+  const uint16_t* numbers = m.keyNumbers.empty() ? nullptr : m.keyNumbers.data();
+  const uint32_t known = static_cast<uint32_t>(m.keyNumbers.size());
+  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
+    const FCons& c = m.cons.p[i];
+    uint32_t k = c.key;
+    if ((c.Flags() & kConsWideKey) != 0) {
+      const FConsExtra* e = m.ExtraOf(i);
+      if (e == nullptr) continue;
+      k = e->key;
+    }
+    if (numbers == nullptr ? k == want : k < known && numbers[k] == number) return i;
+  }
+  return kNoIndex;
+}
 
 // The position of the first element of the list (count positions at list)
 // named name whose filter key is in mask (any when filtered is false), by

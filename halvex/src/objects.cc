@@ -10,6 +10,7 @@
 #include "flat_access.h"
 #include "halvex/halvex.h"
 #include "loader.h"
+#include "vocabulary.h"
 
 namespace Halvex {
 namespace detail {
@@ -118,54 +119,61 @@ Result IObject::GetIndex(Index& index) const {
   return true;
 }
 
+namespace {
+// The object's name as stored; false when it has none.
+bool NameOf(const Flat* m, uint8_t kind, uint32_t index, std::string_view& text) {
+  if (!Allows(m, kind, index, Op::GetName)) return false;
+  if (kind == static_cast<uint8_t>(Kind::Constraint)) return m->ConsKey(index, text);
+  return m->Text(HeadOf(*m, kind, index)->name, text);
+}
+
+// The constraints an object owns, when it may hand them out.
+const Range* OwnedCons(const Flat* m, uint8_t kind, uint32_t index) {
+  const Head* head = nullptr;
+  const Range* owned = nullptr;
+  if (m == nullptr || !HeadAndCons(*m, kind, index, head, owned)) return nullptr;
+  if ((m->FailOf(head->fail) & OpBit(Op::GetConstraint)) != 0) return nullptr;
+  return m->cons.Holds(*owned) ? owned : nullptr;
+}
+}  // namespace
+
+KeyId KeyOf(std::string_view key) { return KeyId{VocabularyNumber(key)}; }
+
 Result IObject::GetName(String& name) const {
-  if (!Allows(model_, kind_, index_, Op::GetName)) return false;
   std::string_view text;
-  if (kind_ == static_cast<uint8_t>(Kind::Constraint)) {
-    if (!model_->ConsKey(index_, text)) return false;
-  } else if (!model_->Text(HeadOf(*model_, kind_, index_)->name, text)) {
-    return false;
-  }
+  if (!NameOf(model_, kind_, index_, text)) return false;
   SetCText(name, text);
   return true;
 }
 
+Result IObject::GetNameView(std::string_view& name) const {
+  std::string_view text;
+  if (!NameOf(model_, kind_, index_, text)) return false;
+  name = text.substr(0, text.find('\0'));
+  return true;
+}
+
 Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const {
-  if (key == nullptr || kind_ == static_cast<uint8_t>(Kind::Constraint) ||
-      !Allows(model_, kind_, index_, Op::GetConstraint))
-    return false;
-  const Range* owned = ConsOf(*model_, kind_, index_);
-  if (owned == nullptr || !model_->cons.Holds(*owned)) return false;
-  const Range cons = *owned;
-  // Walks ask for many keys an object does not have: the length rules most
-  // out before any text is compared.
+  if (key == nullptr) return false;
+  const Range* owned = OwnedCons(model_, kind_, index_);
+  if (owned == nullptr) return false;
+  // A vocabulary key is found by its number; only other keys compare texts.
   const std::string_view wanted(key);
-  for (uint32_t i = cons.begin; i < cons.begin + cons.count; ++i) {
-    const FCons& c = model_->cons.p[i];
-    std::string_view text;
-    if ((c.Flags() & kConsWideKey) == 0) {
-      const TextRef* k = model_->keys.At(c.key);
-      if (k == nullptr || k->len != wanted.size() || !model_->Text(*k, text)) continue;
-    } else if (!model_->ConsKey(i, text)) {
-      continue;
-    }
-    if (text == wanted) return Fill<FCons>(*model_, constraint, i);
-  }
-  return false;
+  const uint32_t number = VocabularyNumber(wanted);
+  const uint32_t at = number != 0 ? FindConsByNumber(*model_, *owned, number) : FindConsByText(*model_, *owned, wanted);
+  return at != kNoIndex && Fill<FCons>(*model_, constraint, at);
+}
+
+Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, KeyId key) const {
+  const Range* owned = OwnedCons(model_, kind_, index_);
+  if (owned == nullptr) return false;
+  const uint32_t at = FindConsByNumber(*model_, *owned, key.number);
+  return at != kNoIndex && Fill<FCons>(*model_, constraint, at);
 }
 
 Result IObjectVorn::GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const {
   return GetConstraint(constraint, static_cast<const char*>(key));
 }
-
-namespace {
-// The constraints an object owns, when it may hand them out.
-const Range* OwnedCons(const Flat* m, uint8_t kind, uint32_t index) {
-  if (kind == static_cast<uint8_t>(Kind::Constraint) || !Allows(m, kind, index, Op::GetConstraint)) return nullptr;
-  const Range* owned = ConsOf(*m, kind, index);
-  return owned != nullptr && m->cons.Holds(*owned) ? owned : nullptr;
-}
-}  // namespace
 
 Result IObjectVorn::GetConstraintCount(uint32_t& count) const {
   const Range* owned = OwnedCons(model_, kind_, index_);
@@ -194,6 +202,66 @@ Result IVornConstraint::GetValueByString(String& text, EConstraintType& type) co
   if (!view.Valid()) return false;
   text.str() = RenderValueOf(view);
   type = static_cast<EConstraintType>(r->Code());
+  return true;
+}
+
+Result IVornConstraint::GetValueByString(std::string& text, EConstraintType& type) const {
+  HALVEX_REC(FCons, GetValueByString);
+  const ConsView view(*m, index_);
+  if (!view.Valid()) return false;
+  RenderValueInto(view, text);
+  type = static_cast<EConstraintType>(r->Code());
+  return true;
+}
+
+Result IVornConstraint::GetValueByString(std::string_view& text, std::string& buffer, EConstraintType& type) const {
+  HALVEX_REC(FCons, GetValueByString);
+  const ConsView view(*m, index_);
+  if (!view.Valid()) return false;
+  if (view.HasRendering()) {
+    text = view.Rendering();
+  } else if (view.code == CT_TEXT) {
+    text = view.Text();
+  } else {
+    RenderValueInto(view, buffer);
+    text = buffer;
+  }
+  type = static_cast<EConstraintType>(r->Code());
+  return true;
+}
+
+// The members GetValue sets for a number: what FillValueOf sets, read alone.
+Result IVornConstraint::GetValueDouble(double& value) const {
+  HALVEX_REC(FCons, GetValue);
+  const ConsView view(*m, index_);
+  if (!view.Valid()) return false;
+  value = 0.0;
+  switch (view.code) {
+    case CT_INTEGER: value = view.IntValue(); break;
+    case CT_DOUBLE: value = view.DoubleValue(); break;
+    case CT_TEXT: {
+      bool whole = false;
+      int32_t i = 0;
+      TextNumber(view.Text(), value, whole, i);
+      break;
+    }
+    default: break;
+  }
+  return true;
+}
+
+Result IVornConstraint::GetValueInt(int32_t& value) const {
+  HALVEX_REC(FCons, GetValue);
+  const ConsView view(*m, index_);
+  if (!view.Valid()) return false;
+  value = 0;
+  if (view.code == CT_INTEGER) {
+    value = view.IntValue();
+  } else if (view.code == CT_TEXT) {
+    double d = 0;
+    bool whole = false;
+    if (!TextNumber(view.Text(), d, whole, value) || !whole) value = 0;
+  }
   return true;
 }
 
@@ -254,13 +322,19 @@ Result IVornConfig::GetIterDiffPairs(IteratorT<IVornDiffPair>& it) const {
 Result IVornConfig::GetIterVornComps(IteratorT<IVornComp>& it) const {
   HALVEX_LIST(FConfig, GetIterVornComps, FComp, components, it);
 }
-// A lookup over an enumeration fails where the enumeration itself would.
 Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, const String& name) const {
-  HALVEX_REC(FConfig, FindElectricalNet);
-  if (Fails(*m, *r, Op::GetIterElectricalNets) || !m->refs.Holds(r->enets)) return false;
+  return FindElectricalNet(it, std::string_view(name.str()));
+}
+// A lookup over an enumeration fails where the enumeration itself would.
+Result IVornConfig::FindElectricalNet(IteratorT<IVornElectricalNet>& it, std::string_view name) const {
+  const Flat* m = model_;
+  const FConfig* r = m != nullptr && kind_ == static_cast<uint8_t>(Kind::Config) ? m->configs.At(index_) : nullptr;
+  if (r == nullptr || (m->FailOf(r->h.fail) & (OpBit(Op::FindElectricalNet) | OpBit(Op::GetIterElectricalNets))) != 0 ||
+      !m->refs.Holds(r->enets))
+    return false;
   const uint8_t kind = static_cast<uint8_t>(Kind::ElectricalNet);
   const uint32_t* list = m->refs.p + r->enets.begin;
-  const uint32_t pos = FindByName(*m, kind, list, r->enets.count, r->enetNames, name.str(), kAll, false);
+  const uint32_t pos = FindByName(*m, kind, list, r->enets.count, r->enetNames, name, kAll, false);
   Access::StartAt(it, m, kind, list, r->enets.count, pos, kAll, false, false);
   return true;
 }

@@ -52,7 +52,7 @@ TEST(KeyTables, EveryKeyHasOneCodeAndNoTableUsesIntegerLists) {
 // asks the database for the same key.
 TEST(KeyTables, BoundKeysComeFromTheirTables) {
   struct Case {
-    const char* bound;
+    vorn::key::Bound bound;
     KeyTableId table;
     const char* text;
     int code;
@@ -90,18 +90,22 @@ TEST(KeyTables, BoundKeysComeFromTheirTables) {
       {k::TYP_IMPEDANCE, KeyTableId::LayerRuleKeys, "TYP_IMPEDANCE", 2},
   };
   for (const Case& c : cases) {
-    ASSERT_NE(c.bound, nullptr) << c.text;
-    EXPECT_STREQ(c.bound, c.text);
+    ASSERT_NE(c.bound.text, nullptr) << c.text;
+    EXPECT_STREQ(c.bound.text, c.text);
+    // The number the database finds the key by is the vocabulary's for its text.
+    EXPECT_NE(c.bound.id.number, 0U) << c.text;
+    EXPECT_EQ(c.bound.id.number, Halvex::KeyOf(c.text).number) << c.text;
     const auto& table = GetKeyTable(c.table);
     bool found = false;
     for (size_t i = 0; i < table.size; ++i)
-      if (table.entries[i].key == c.bound) {
+      if (table.entries[i].key == c.bound.text) {
         found = true;
         EXPECT_EQ(table.entries[i].code, c.code) << c.text;
       }
     EXPECT_TRUE(found) << c.text << " is not bound from " << table.name;
   }
-  EXPECT_STREQ(k::PCLASS, k::PNET_PCLASS);
+  EXPECT_STREQ(k::PCLASS.text, k::PNET_PCLASS.text);
+  EXPECT_EQ(k::PCLASS.id.number, k::PNET_PCLASS.id.number);
 }
 
 TEST(WordLists, ExactWordsInOrder) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -207,6 +208,15 @@ struct ProjectData {
   String ClientName;     // who opens; written to the HALVEX_LOG file if set
 };
 
+// A constraint key by number, for lookups that compare integers: the key
+// vocabulary's keys (key_tables.def) each have one; number 0 is no key.
+struct KeyId {
+  uint32_t number = 0;
+};
+// The number of a vocabulary key; number 0 for a key the vocabulary does not
+// list (such keys are still found by text).
+HALVEX_API KeyId KeyOf(std::string_view key);
+
 template <class T>
 class ContainerT;
 template <class T>
@@ -265,6 +275,8 @@ class HALVEX_API IObject {
   Result GetIndex(Index& index) const;
   // Sets name to a copy of the object's name, up to any zero byte (a constraint's name is its key).
   Result GetName(String& name) const;
+  // The same as a view of the design's own text, valid while the design is open.
+  Result GetNameView(std::string_view& name) const;
 
  protected:
   const detail::Flat* model_ = nullptr;  // null: an empty handle
@@ -280,6 +292,8 @@ class HALVEX_API IObjectVorn : public IObject {
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const String& key) const;
   // As above, without copying key; false for a null key.
   Result GetConstraint(ContainerT<IVornConstraint>& constraint, const char* key) const;
+  // As above for a vocabulary key by its number; false for number 0.
+  Result GetConstraint(ContainerT<IVornConstraint>& constraint, KeyId key) const;
   // Sets count to the number of constraints the object owns; false (count
   // untouched) when the object cannot hand out constraints.
   Result GetConstraintCount(uint32_t& count) const;
@@ -384,6 +398,17 @@ class HALVEX_API IVornConstraint : public IObject {
   Result GetValue(ConstraintData& data) const;
   // Sets text to the value written out as text (a copy) and type to its value-type code.
   Result GetValueByString(String& text, EConstraintType& type) const;
+  // The same written straight into text, which is replaced.
+  Result GetValueByString(std::string& text, EConstraintType& type) const;
+  // The same as a view: of the design's own text when the value is stored
+  // as text (a text value, or the rendering stored with it), valid while the
+  // design is open; otherwise of buffer, which it is written into.
+  Result GetValueByString(std::string_view& text, std::string& buffer, EConstraintType& type) const;
+  // Sets value to the double member GetValue would set (0 when it sets none),
+  // reading nothing else.
+  Result GetValueDouble(double& value) const;
+  // Sets value to the integer member GetValue would set (0 when it sets none).
+  Result GetValueInt(int32_t& value) const;
   // The value-type code alone, without reading the value.
   Result GetValueType(EConstraintType& type) const;
 };
@@ -416,6 +441,8 @@ class HALVEX_API IVornConfig : public IObject {
   // enumeration goes on from there. A net without a name is never found.
   // Constant time on average.
   Result FindElectricalNet(IteratorT<IVornElectricalNet>& it, const String& name) const;
+  // As above, without copying name.
+  Result FindElectricalNet(IteratorT<IVornElectricalNet>& it, std::string_view name) const;
 };
 
 class HALVEX_API IVornDesign : public IObjectVorn {
