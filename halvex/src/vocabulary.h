@@ -22,7 +22,7 @@ uint32_t VocabularyNumber(std::string_view key);
 constexpr uint32_t kVocabularyEnd = 1
 #define VORN_KEY_TABLE(table, size)
 #define VORN_KEY(table, key, code) +1
-#include "key_tables.def"
+#include "halvex/key_tables.def"
 #undef VORN_KEY
 #undef VORN_KEY_TABLE
     ;

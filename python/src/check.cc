@@ -2,42 +2,10 @@
 // check --format json gives it, from the command's own check engine
 // (tools/vorn/check_*.cc), so that the module and the command find the same.
 #include "bindings.h"
+#include "json_python.h"
 #include "vorn/check_run.h"
 
 namespace vorn_py {
-
-namespace {
-
-using vorn_tool::Json;
-
-py::object ToPython(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return py::none();
-    case Json::value_t::boolean:
-      return py::bool_(value.get<bool>());
-    case Json::value_t::number_integer:
-      return py::int_(value.get<long long>());
-    case Json::value_t::number_unsigned:
-      return py::int_(value.get<unsigned long long>());
-    case Json::value_t::number_float:
-      return py::float_(value.get<double>());
-    case Json::value_t::string:
-      return Str(value.get<std::string>());
-    case Json::value_t::array: {
-      py::list out;
-      for (const auto& element : value) out.append(ToPython(element));
-      return std::move(out);
-    }
-    default: {
-      py::dict out;
-      for (auto it = value.begin(); it != value.end(); ++it) out[Str(it.key())] = ToPython(it.value());
-      return std::move(out);
-    }
-  }
-}
-
-}  // namespace
 
 py::object DesignCheck(const std::shared_ptr<Session>& s, py::object rulesPath) {
   iGetVORNDataAPI* api = s->Api();
@@ -52,7 +20,7 @@ py::object DesignCheck(const std::shared_ptr<Session>& s, py::object rulesPath) 
   vorn_tool::CheckReport report;
   Unlocked(*s, [&] { vorn_tool::RunRules(*api, rules, report); });
   py::list out;
-  for (const vorn_tool::Finding& f : report.findings) out.append(ToPython(vorn_tool::FindingJson(report, f)));
+  for (const vorn_tool::Finding& f : report.findings) out.append(JsonToPython(vorn_tool::FindingJson(report, f)));
   return std::move(out);
 }
 

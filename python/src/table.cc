@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings.h"
+#include "json_python.h"
 #include "vorn/table_rows.h"
 
 namespace vorn_py {
@@ -12,29 +13,6 @@ namespace {
 
 using vorn_tool::Json;
 
-py::object ToPython(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return py::none();
-    case Json::value_t::boolean:
-      return py::bool_(value.get<bool>());
-    case Json::value_t::number_integer:
-      return py::int_(value.get<long long>());
-    case Json::value_t::number_unsigned:
-      return py::int_(value.get<unsigned long long>());
-    case Json::value_t::number_float:
-      return py::float_(value.get<double>());
-    case Json::value_t::string:
-      return Str(value.get<std::string>());
-    case Json::value_t::array: {
-      py::list out;
-      for (const auto& element : value) out.append(ToPython(element));
-      return std::move(out);
-    }
-    default:
-      return Str(vorn_tool::CellText(value));
-  }
-}
 
 // The table's walk, held under a lease so that closing the design releases
 // the library objects it stands on before the design goes.
@@ -59,7 +37,7 @@ struct TableRows {
       throw py::stop_iteration();
     }
     py::dict row;
-    for (size_t i = 0; i < cells.size() && i < names.size(); ++i) row[names[i]] = ToPython(cells[i]);
+    for (size_t i = 0; i < cells.size() && i < names.size(); ++i) row[names[i]] = JsonToPython(cells[i], true);
     return row;
   }
 };
