@@ -118,7 +118,7 @@ class Mapper {
   void Units();
   std::optional<int64_t> Length(const std::optional<std::string>& text, const Place& place, const char* what);
   std::optional<double> Double(const std::optional<std::string>& text, const Place& place, const char* what);
-  std::vector<const Spec*> SpecsOf(const SpecRefs& refs);
+  std::vector<const PropertySet*> PropertySetsOf(const PropertySetRefs& refs);
   void Layers();
   void StackupLayers(const Stackup& stackup, const StackupGroup& group);
   void Components();
@@ -168,14 +168,14 @@ std::optional<double> Mapper::Double(const std::optional<std::string>& text, con
   return d;
 }
 
-std::vector<const Spec*> Mapper::SpecsOf(const SpecRefs& refs) {
-  std::vector<const Spec*> specs;
+std::vector<const PropertySet*> Mapper::PropertySetsOf(const PropertySetRefs& refs) {
+  std::vector<const PropertySet*> propertySets;
   for (size_t i = 0; i < refs.ids.size(); ++i) {
-    const auto found = doc_.specs.find(refs.ids[i]);
-    if (found == doc_.specs.end()) w_.Add("unknown spec", refs.places[i], "SpecRef \"" + refs.ids[i] + "\" names no Spec");
-    else specs.push_back(&found->second);
+    const auto found = doc_.propertySets.find(refs.ids[i]);
+    if (found == doc_.propertySets.end()) w_.Add("unknown spec", refs.places[i], "SpecRef \"" + refs.ids[i] + "\" names no Spec");
+    else propertySets.push_back(&found->second);
   }
-  return specs;
+  return propertySets;
 }
 
 void Mapper::Layers() {
@@ -223,7 +223,7 @@ void Mapper::Layers() {
     OutLayer l;
     l.name = name;
     l.kind = kind;
-    for (const Spec* s : SpecsOf(def.specs))
+    for (const PropertySet* s : PropertySetsOf(def.propertySets))
       if (!l.material && s->material) l.material = s->material;
     layers_.push_back(std::move(l));
     any = true;
@@ -271,9 +271,9 @@ void Mapper::StackupLayers(const Stackup& stackup, const StackupGroup& group) {
     l.name = sl->layer;
     l.kind = kind;
     l.height = Length(sl->thickness, sl->place, "StackupLayer@thickness");
-    std::vector<const Spec*> specs = SpecsOf(sl->specs);
-    for (const Spec* s : SpecsOf(def->second.specs)) specs.push_back(s);
-    for (const Spec* s : specs) {
+    std::vector<const PropertySet*> propertySets = PropertySetsOf(sl->propertySets);
+    for (const PropertySet* s : PropertySetsOf(def->second.propertySets)) propertySets.push_back(s);
+    for (const PropertySet* s : propertySets) {
       if (!l.material && s->material) l.material = s->material;
       if (kind->conductor) continue;
       if (!l.dielectricConstant && s->dielectricConstant)
@@ -419,7 +419,7 @@ void Mapper::Impedances() {
     const NetSource* l = nets_[i].logical;
     if (l == nullptr) continue;
     const Impedance* imp = nullptr;
-    for (const Spec* s : SpecsOf(l->specs))
+    for (const PropertySet* s : PropertySetsOf(l->propertySets))
       if (s->impedance) {
         imp = &*s->impedance;
         break;

@@ -21,27 +21,28 @@ struct Impedance {
   Place place;
 };
 
-struct Spec {
+// A named set of properties in the header, which layers and nets refer to by id.
+struct PropertySet {
   std::optional<std::string> material;  // General[@type="MATERIAL"], the first Property@text
   std::optional<std::string> dielectricConstant, lossTangent;  // the first Property@value
   std::optional<Impedance> impedance;  // the first that gives a value
 };
 
-struct SpecRefs {
+struct PropertySetRefs {
   std::vector<std::string> ids;
   std::vector<Place> places;
 };
 
 struct LayerDef {
   std::string function;
-  SpecRefs specs;
+  PropertySetRefs propertySets;
   Place place;
 };
 
 struct StackupLayer {
   std::string layer;  // layerOrGroupRef
   std::optional<std::string> thickness, sequence;
-  SpecRefs specs;
+  PropertySetRefs propertySets;
   Place place;
 };
 
@@ -77,7 +78,7 @@ struct Component {
 struct NetSource {
   std::string name;
   std::optional<std::string> netPair;
-  SpecRefs specs;
+  PropertySetRefs propertySets;
   Place place;
 };
 
@@ -99,7 +100,7 @@ struct Document {
   Place rootPlace;
   std::optional<std::string> units;
   Place unitsPlace;
-  std::unordered_map<std::string, Spec> specs;
+  std::unordered_map<std::string, PropertySet> propertySets;
   std::vector<std::string> layerOrder;
   std::unordered_map<std::string, LayerDef> layers;
   std::vector<Stackup> stackups;

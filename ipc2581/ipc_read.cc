@@ -20,9 +20,9 @@ constexpr std::string_view kNamespace = "http://webstds.ipc.org/2581";
 enum class Tag : uint8_t {
   None,  // above the root
   Skip,
-  Root, Ecad, CadHeader, Spec, General, Dielectric, Impedance, Property, Coupled,
-  CadData, Layer, LayerSpecRef, Stackup, Group, StackupLayer, StackupSpecRef,
-  Step, Package, Pin, Component, LogicalNet, NetPinRef, NetSpecRef,
+  Root, Ecad, CadHeader, PropertySet, General, Dielectric, Impedance, Property, Coupled,
+  CadData, Layer, LayerSetRef, Stackup, Group, StackupLayer, StackupSetRef,
+  Step, Package, Pin, Component, LogicalNet, NetPinRef, NetSetRef,
   LayerFeature, Set, SetPad, PadPinRef, PadStack, LayerPad, LayerPadPinRef,
 };
 
@@ -32,8 +32,8 @@ Tag ChildTag(Tag parent, std::string_view name) {
     case Tag::Ecad:
       if (name == "CadHeader") return Tag::CadHeader;
       return name == "CadData" ? Tag::CadData : Tag::Skip;
-    case Tag::CadHeader: return name == "Spec" ? Tag::Spec : Tag::Skip;
-    case Tag::Spec:
+    case Tag::CadHeader: return name == "Spec" ? Tag::PropertySet : Tag::Skip;
+    case Tag::PropertySet:
       if (name == "General") return Tag::General;
       if (name == "Dielectric") return Tag::Dielectric;
       return name == "Impedance" ? Tag::Impedance : Tag::Skip;
@@ -46,10 +46,10 @@ Tag ChildTag(Tag parent, std::string_view name) {
       if (name == "Layer") return Tag::Layer;
       if (name == "Stackup") return Tag::Stackup;
       return name == "Step" ? Tag::Step : Tag::Skip;
-    case Tag::Layer: return name == "SpecRef" ? Tag::LayerSpecRef : Tag::Skip;
+    case Tag::Layer: return name == "SpecRef" ? Tag::LayerSetRef : Tag::Skip;
     case Tag::Stackup: return name == "StackupGroup" ? Tag::Group : Tag::Skip;
     case Tag::Group: return name == "StackupLayer" ? Tag::StackupLayer : Tag::Skip;
-    case Tag::StackupLayer: return name == "SpecRef" ? Tag::StackupSpecRef : Tag::Skip;
+    case Tag::StackupLayer: return name == "SpecRef" ? Tag::StackupSetRef : Tag::Skip;
     case Tag::Step:
       if (name == "Package") return Tag::Package;
       if (name == "Component") return Tag::Component;
@@ -59,7 +59,7 @@ Tag ChildTag(Tag parent, std::string_view name) {
     case Tag::Package: return name == "Pin" ? Tag::Pin : Tag::Skip;
     case Tag::LogicalNet:
       if (name == "PinRef") return Tag::NetPinRef;
-      return name == "SpecRef" ? Tag::NetSpecRef : Tag::Skip;
+      return name == "SpecRef" ? Tag::NetSetRef : Tag::Skip;
     case Tag::LayerFeature: return name == "Set" ? Tag::Set : Tag::Skip;
     case Tag::Set: return name == "Pad" ? Tag::SetPad : Tag::Skip;
     case Tag::SetPad: return name == "PinRef" ? Tag::PadPinRef : Tag::Skip;
@@ -85,7 +85,7 @@ struct Reader::State {
   std::string failure;
 
   // What the open elements are filling.
-  Spec* spec = nullptr;
+  PropertySet* propertySet = nullptr;
   enum class Block { None, Material, DielectricConstant, LossTangent, Impedance } block = Block::None;
   std::optional<Impedance> impedance;  // the open Impedance, until it ends
   LayerDef* layer = nullptr;
@@ -191,7 +191,7 @@ struct Reader::State {
     doc.netSources[netSource].pins.push_back(PinRef{static_cast<uint32_t>(net), *component, *pin, Here()});
   }
 
-  void AddSpecRef(SpecRefs& refs, const XML_Char** atts) {
+  void AddPropertySetRef(PropertySetRefs& refs, const XML_Char** atts) {
     const auto id = Opt(atts, "id");
     if (!id) {
       Warn("spec reference", "a SpecRef without id is left out");
@@ -234,11 +234,11 @@ struct Reader::State {
         }
         break;
       }
-      case Tag::Spec: {
-        const std::string specName = Text(atts, "name");
-        const auto [it, added] = doc.specs.emplace(specName, Spec());
-        spec = added ? &it->second : nullptr;
-        if (!added) Warn("repeated spec", "Spec \"" + specName + "\" is defined again; the first counts");
+      case Tag::PropertySet: {
+        const std::string setName = Text(atts, "name");
+        const auto [it, added] = doc.propertySets.emplace(setName, PropertySet());
+        propertySet = added ? &it->second : nullptr;
+        if (!added) Warn("repeated spec", "Spec \"" + setName + "\" is defined again; the first counts");
         break;
       }
       case Tag::General:
@@ -254,7 +254,7 @@ struct Reader::State {
       case Tag::Impedance:
         block = Block::Impedance;
         impedance.reset();
-        if (spec == nullptr || spec->impedance) break;
+        if (propertySet == nullptr || propertySet->impedance) break;
         impedance.emplace();
         impedance->place = Here();
         if (const auto value = Opt(atts, "value")) {  // the attribute form (revision C)
@@ -280,8 +280,8 @@ struct Reader::State {
         else Warn("repeated layer", "Layer \"" + layerName + "\" is defined again; the first counts");
         break;
       }
-      case Tag::LayerSpecRef:
-        if (layer != nullptr) AddSpecRef(layer->specs, atts);
+      case Tag::LayerSetRef:
+        if (layer != nullptr) AddPropertySetRef(layer->propertySets, atts);
         break;
       case Tag::Stackup:
         doc.stackups.push_back(Stackup{Text(atts, "name"), Opt(atts, "overallThickness"), {}, Here()});
@@ -296,8 +296,8 @@ struct Reader::State {
             StackupLayer{Text(atts, "layerOrGroupRef"), Opt(atts, "thickness"), Opt(atts, "sequence"), {}, Here()});
         stackupLayer = &group->layers.back();
         break;
-      case Tag::StackupSpecRef:
-        AddSpecRef(stackupLayer->specs, atts);
+      case Tag::StackupSetRef:
+        AddPropertySetRef(stackupLayer->propertySets, atts);
         break;
       case Tag::Step:
         doc.stepStackupRefs.push_back(Text(atts, "stackupRef"));
@@ -325,8 +325,8 @@ struct Reader::State {
       case Tag::LogicalNet:
         OpenNet(0, Text(atts, "name"), atts);
         break;
-      case Tag::NetSpecRef:
-        if (logicalNet != nullptr) AddSpecRef(logicalNet->specs, atts);
+      case Tag::NetSetRef:
+        if (logicalNet != nullptr) AddPropertySetRef(logicalNet->propertySets, atts);
         break;
       case Tag::Set:
         if (const auto setNet = Opt(atts, "net")) OpenNet(1, *setNet, atts);
@@ -347,19 +347,19 @@ struct Reader::State {
   }
 
   void Property(const XML_Char** atts) {
-    if (spec == nullptr) return;
+    if (propertySet == nullptr) return;
     switch (block) {
       case Block::Material:
-        if (!spec->material)
-          if (const char* text = Attr(atts, "text")) spec->material = std::string(text);
+        if (!propertySet->material)
+          if (const char* text = Attr(atts, "text")) propertySet->material = std::string(text);
         break;
       case Block::DielectricConstant:
-        if (!spec->dielectricConstant)
-          if (const char* value = Attr(atts, "value")) spec->dielectricConstant = std::string(value);
+        if (!propertySet->dielectricConstant)
+          if (const char* value = Attr(atts, "value")) propertySet->dielectricConstant = std::string(value);
         break;
       case Block::LossTangent:
-        if (!spec->lossTangent)
-          if (const char* value = Attr(atts, "value")) spec->lossTangent = std::string(value);
+        if (!propertySet->lossTangent)
+          if (const char* value = Attr(atts, "value")) propertySet->lossTangent = std::string(value);
         break;
       case Block::Impedance:
         if (impedance && !impedance->value)
@@ -392,11 +392,11 @@ struct Reader::State {
     stack.pop_back();
     textRun = 0;
     switch (tag) {
-      case Tag::Spec: spec = nullptr; break;
+      case Tag::PropertySet: propertySet = nullptr; break;
       case Tag::General:
       case Tag::Dielectric: block = Block::None; break;
       case Tag::Impedance:
-        if (impedance && impedance->value && spec != nullptr && !spec->impedance) spec->impedance = std::move(impedance);
+        if (impedance && impedance->value && propertySet != nullptr && !propertySet->impedance) propertySet->impedance = std::move(impedance);
         impedance.reset();
         block = Block::None;
         break;
