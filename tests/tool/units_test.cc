@@ -123,6 +123,21 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
     const tool::Run report = with({"report", example, "--stackup-svg", dir.path() + "/s.svg"});
     ASSERT_EQ(report.exitCode, 0) << report.Describe();
     EXPECT_NE(tool::ReadFile(dir.path() + "/s.svg").find("DIEL1 \xC2\xB7 " + u.hundredMicrons + " "), std::string::npos);
+
+    // The table's cells are the dump's values until a unit is chosen (the
+    // constraint's text as the database wrote it).
+    const tool::Run table = with({"table", example, "layers", "--columns", "name,thickness,HEIGHT,DIELCONST", "--where",
+                                  "name=DIEL1"});
+    EXPECT_EQ(table.out, "name,thickness,HEIGHT,DIELCONST\r\nDIEL1," +
+                             (u.unit ? u.hundredMicrons + "," + u.hundredMicrons : std::string("0.0001,1e+05")) +
+                             ",4.2\r\n")
+        << table.Describe();
+
+    // The example rules' minimum clearance, 0.1 mm, in a finding's message.
+    tool::WriteFile(dir.path() + "/rules.toml", tool::Vorn({"check", "--example-rules"}).out);
+    const tool::Run check = with({"check", example, "--rules", dir.path() + "/rules.toml"});
+    EXPECT_EQ(check.exitCode, 1) << check.Describe();
+    EXPECT_NE(check.out.find("to hold to the minimum " + u.hundredMicrons + "\n"), std::string::npos) << check.out;
   }
 }
 
@@ -163,6 +178,8 @@ TEST(Units, ABadUnitIsAUsageError) {
       {"get", example, "layer", "DIEL1"},
       {"diff", example, example},
       {"report", example, "--output", "/dev/null"},
+      {"table", example, "layers"},
+      {"check", example, "--example-rules"},
   };
   for (const auto& command : commands) {
     for (const char* bad : {"ft", "MM", ""}) {
