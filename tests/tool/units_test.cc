@@ -82,14 +82,14 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
   const std::string example = VORN_TOOL_EXAMPLE;
   struct Expected {
     const char* unit;  // nullptr: no --units
-    std::string hundredMicrons, traceWidth;
+    std::string hundredMicrons, traceWidth, oneMetre;
   };
   const Expected units[] = {
-      {nullptr, std::string("100 ") + kMicro, "152.4 " + std::string(kMicro)},
-      {"mm", "0.1 mm", "0.1524 mm"},
-      {"mil", "3.93701 mil", "6 mil"},
-      {"um", std::string("100 ") + kMicro, "152.4 " + std::string(kMicro)},
-      {"m", "0.0001 m", "0.0001524 m"},
+      {nullptr, std::string("100 ") + kMicro, "152.4 " + std::string(kMicro), "1 m"},
+      {"mm", "0.1 mm", "0.1524 mm", "1000 mm"},
+      {"mil", "3.93701 mil", "6 mil", "39370.07874 mil"},
+      {"um", std::string("100 ") + kMicro, "152.4 " + std::string(kMicro), "1000000 " + std::string(kMicro)},
+      {"m", "0.0001 m", "0.0001524 m", "1 m"},
   };
   for (const auto& u : units) {
     SCOPED_TRACE(u.unit ? u.unit : "(none)");
@@ -114,6 +114,13 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
     EXPECT_NE(layer.out.find("    HEIGHT = " + height + "\n"), std::string::npos) << layer.out;
     const tool::Run key = with({"get", example, "layer", "BOTTOM", "TRACE_WIDTH"});
     EXPECT_EQ(key.out, "TRACE_WIDTH = " + width + "\n") << key.Describe();
+
+    // Stored values and a getter's fixed default (TYP_TRACE_WIDTH's 1 m) alike.
+    const tool::Run effective = with({"get", "--effective", example, "net", "DQ0", "TYP_TRACE_WIDTH"});
+    EXPECT_NE(effective.out.find("  layer BOTTOM\n    TYP_TRACE_WIDTH = " + width + "  (layer rule (Default) / BOTTOM; "
+                                 "overrides fixed default typ_trace_width = " + u.oneMetre + ")\n"),
+              std::string::npos)
+        << effective.Describe();
 
     const tool::Run diff = with({"diff", example, example, "--right-config", "Alternate"});
     ASSERT_EQ(diff.exitCode, 1) << diff.Describe();
