@@ -67,9 +67,12 @@ void SortLinks(std::vector<Link>& links) {
     std::stable_sort(links.begin(), links.end(), Before);
     return;
   }
-  for (size_t i = 0; i < links.size(); ++i) links[i].seq = links[i].seq << 32 | static_cast<int64_t>(i);
-  std::sort(links.begin(), links.end(), Before);
-  for (Link& l : links) l.seq >>= 32;
+  const auto key = [](const Link& l) { return static_cast<uint64_t>(l.seq); };
+  for (size_t i = 0; i < links.size(); ++i) links[i].seq = static_cast<int64_t>(key(links[i]) << 32 | i);
+  std::sort(links.begin(), links.end(), [&](const Link& x, const Link& y) {
+    return x.owner < y.owner || (x.owner == y.owner && key(x) < key(y));
+  });
+  for (Link& l : links) l.seq = static_cast<int64_t>(key(l) >> 32);
 }
 
 }  // namespace
