@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks, generates designs of 1,000 to 100,000 components,
 # times the library beside the bare model and SQLite, measures peak memory in
-# a separate process per size and variant, and prints one Markdown table with
-# the machine it ran on.
+# a separate process per size and variant, times `vorn import` of each size's
+# description, and prints one Markdown table with the machine it ran on.
 #
 # The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
 # also to the tracked bench/RESULTS.md.
@@ -133,6 +133,27 @@ printf '{"components":%s,"json_ms":%s,"write_ms":%s,"bytes":%s,"json_kb":%s,"tex
   "$n" "$(span "$t0" "$t1")" "$(span "$t1" "$t2")" "$(wc -c <"$out/dump_$n.json")" "${json_kb:-0}" \
   "$(span "$t2" "$t3")" "$(span "$t3" "$t4")" "${report_kb:-0}" >"$out/command.json"
 rm -f "$out/dump_$n.json" "$out/dump_copy_$n.json"
+
+# --- vorn import of each size's description ------------------------------------
+# The same design as design_N.db (same size and seed), written as a
+# description; its import into a directory of its own, database and image.
+for n in $sizes; do
+  described=$work/design_$n.json
+  if [ ! -f "$described" ]; then
+    echo "writing the description of $n components" >&2
+    "$bin/vorn_generate" --components "$n" --output "$work/described_$n.db.part" --description "$described.part" >&2
+    rm -f "$work/described_$n.db.part"
+    mv "$described.part" "$described"
+  fi
+  echo "timing vorn import of $n components" >&2
+  rm -rf "$work/imported_$n"
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$described" --output "$work/imported_$n" --quiet >/dev/null
+  t1=$(date +%s%N)
+  printf '{"components":%s,"ms":%s,"kb":%s,"bytes":%s}\n' "$n" "$(span "$t0" "$t1")" "${kb:-0}" \
+    "$(wc -c <"$described")" >"$out/import_$n.json"
+  rm -rf "$work/imported_$n"
+done
 
 # --- The KiCad peer: its Python module against our import and read ----------------
 # Whole process to whole process on the kicad-demos video board: one Python
