@@ -218,7 +218,7 @@ for n in $sizes; do
   alone=$("$bin/vorn_ipc_bench" "$xml") || alone='{"read_ms":0}'
   rm -rf "$imported" "$xml"
   printf '{"components":%s,"import_ms":%s,"peak_kb":%s,"exit":%s,%s,%s\n' "$n" "$(ms "$t0" "$t1")" "${import_kb:-0}" "$rc" \
-    "$(echo "$shape" | sed 's/^{//; s/}$//')" "$(echo "$alone" | sed 's/^{//')" >"$out/ipc_$n.json"
+    "$(echo "$shape" | sed 's/^{//; s/}$//')" "$(echo "$alone" | sed 's/^{"bytes":[0-9]*,//; s/^{//')" >"$out/ipc_$n.json"
 done
 
 # --- The table -----------------------------------------------------------------------

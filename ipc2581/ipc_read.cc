@@ -167,8 +167,12 @@ struct Reader::State {
     logicalNet = nullptr;
     if (IsNoNet(name)) return;
     NetList& list = doc.netSources[source];
-    const auto [it, added] = list.byName.emplace(name, static_cast<uint32_t>(list.nets.size()));
-    if (added) list.nets.push_back(NetSource{name, std::nullopt, {}, Here()});
+    // Found first: a net is named again on every layer, and emplace would make its node each time.
+    auto it = list.byName.find(name);
+    if (it == list.byName.end()) {
+      it = list.byName.emplace(name, static_cast<uint32_t>(list.nets.size())).first;
+      list.nets.push_back(NetSource{name, std::nullopt, {}, Here()});
+    }
     net = it->second;
     if (source == 0) {
       logicalNet = &list.nets[it->second];
