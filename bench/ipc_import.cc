@@ -1,7 +1,8 @@
 // The IPC-2581 reader's own time on one file beside expat's: the file read
 // into the design model (no database written), and the same file through
 // expat with empty handlers, the floor any expat reader stands on. Both read
-// 1 MiB at a time; best of three runs each. Prints one JSON line.
+// 1 MiB at a time; best of three runs each (one for a file over 1 GB, which
+// takes a minute a run). Prints one JSON line.
 //   vorn_ipc_bench FILE.xml
 #include <algorithm>
 #include <chrono>
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   double read = 1e300, bare = 1e300;
-  for (int run = 0; run < 3; ++run) {
+  const int runs = bytes > 1000000000 ? 1 : 3;
+  for (int run = 0; run < runs; ++run) {
     std::ifstream in(path, std::ios::binary);
     vorn_ipc::Warnings warnings(path);
     Halvex::DesignModel model;

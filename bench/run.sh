@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks, generates designs of 1,000 to 100,000 components,
 # times the library beside the bare model and SQLite, measures peak memory in
-# a separate process per size and variant, and prints one Markdown table with
-# the machine it ran on.
+# a separate process per size and variant, times vorn import of each design
+# written as IPC-2581 (the file deleted after use), and prints one Markdown
+# table with the machine it ran on.
 #
 # The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
 # also to the tracked bench/RESULTS.md.
