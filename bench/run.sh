@@ -135,18 +135,39 @@ printf '{"components":%s,"json_ms":%s,"write_ms":%s,"bytes":%s,"json_kb":%s,"tex
   "$(span "$t2" "$t3")" "$(span "$t3" "$t4")" "${report_kb:-0}" >"$out/command.json"
 rm -f "$out/dump_$n.json" "$out/dump_copy_$n.json"
 
-# --- The KiCad peer, where its Python module and the importer are there ----------
-board=/usr/share/kicad/demos/video/video.kicad_pcb
+# --- The KiCad peer: its Python module against our import and read ----------------
+# Whole process to whole process on the kicad-demos video board: one Python
+# process that imports pcbnew, loads the board and reads every net, pad and
+# footprint, against `vorn import` of the board plus a process that opens the
+# imported design and reads everything. Debian's kicad package (its pcbnew
+# module, for Debian's own python3) is installed for it unless
+# VORN_BENCH_PEER=no; the boards come from kicad-demos, unpacked into the
+# scratch space.
 ms() { echo "$1 $2" | awk '{ printf "%.3f", ($2 - $1) / 1e6 }'; }
+demos=$work/kicad-demos
+video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
+pcbnew_python() {
+  for candidate in /usr/bin/python3 python3; do
+    "$candidate" -c 'import pcbnew' >/dev/null 2>&1 && { echo "$candidate"; return 0; }
+  done
+  return 1
+}
 why=""
-python3 -c 'import pcbnew' >/dev/null 2>&1 || why="the kicad package (Python module pcbnew) is not installed"
-[ -n "$why" ] || [ -f "$board" ] || why="the kicad-demos video board is not installed ($board)"
-[ -n "$why" ] || "$bin/vorn" import --help >/dev/null 2>&1 || why="this build of vorn has no import command yet"
+pypcb=$(pcbnew_python) || {
+  if [ "${VORN_BENCH_PEER:-yes}" != no ]; then
+    echo "installing kicad for its Python module (the peer of the KiCad row)" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y --no-install-recommends kicad >&2 ||
+      { $sudo apt-get update >&2 && $sudo apt-get install -y --no-install-recommends kicad >&2; } || true
+  fi
+  pypcb=$(pcbnew_python) || why="the kicad package (Python module pcbnew) is not installed"
+}
+[ -n "$why" ] || sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 || why="the kicad-demos boards could not be fetched"
 if [ -z "$why" ]; then
-  pcbnew_ms=$(python3 - "$board" <<'EOF'
-import sys, time
+  cat >"$work/pcbnew_read.py" <<'EOF'
+import sys
 import pcbnew
-start = time.perf_counter()
 board = pcbnew.LoadBoard(sys.argv[1])
 sink = 0
 for name in board.GetNetsByName().keys():
@@ -155,22 +176,32 @@ for fp in board.GetFootprints():
     sink += len(fp.GetValue())
     for pad in fp.Pads():
         sink += len(pad.GetNetname()) + len(pad.GetPinType())
-print("%.3f" % ((time.perf_counter() - start) * 1000))
+print(sink)
 EOF
-  ) || why="pcbnew could not read the board"
-fi
-if [ -z "$why" ]; then
-  imported=$work/kicad_video
-  rm -rf "$imported"
-  t0=$(date +%s%N)
-  if "$bin/vorn" import "$board" --output "$imported" >&2; then
+  # Three runs of each process, in turn: the median time, the largest peak.
+  rm -f "$out/kicad_runs.txt"
+  for run in 1 2 3; do
+    t0=$(date +%s%N)
+    /usr/bin/time -f %M -o "$out/peak_pcbnew.txt" "$pypcb" "$work/pcbnew_read.py" "$video" >/dev/null 2>&1 ||
+      { why="pcbnew could not read the board"; break; }
     t1=$(date +%s%N)
-    reads=$("$bin/vorn_bench" --kicad "$imported") || why="the library could not read the imported board"
-    [ -n "$why" ] || printf '{"pcbnew_ms":%s,"import_ms":%s,%s\n' "$pcbnew_ms" "$(ms "$t0" "$t1")" \
-      "$(echo "$reads" | sed 's/^{//')" >"$out/kicad.json"
-  else
-    why="vorn import failed on the board"
+    imported=$work/kicad_video
+    rm -rf "$imported"
+    /usr/bin/time -f %M -o "$out/peak_import.txt" "$bin/vorn" import "$video" --output "$imported" >/dev/null 2>&1 ||
+      { why="vorn import failed on the board"; break; }
+    t2=$(date +%s%N)
+    /usr/bin/time -f %M -o "$out/peak_read.txt" "$bin/vorn_bench" --kicad "$imported" >"$out/kicad_reads.json" ||
+      { why="the library could not read the imported board"; break; }
+    t3=$(date +%s%N)
+    echo "$(ms "$t0" "$t1") $(tail -n 1 "$out/peak_pcbnew.txt") $(ms "$t1" "$t2") $(tail -n 1 "$out/peak_import.txt") $(ms "$t2" "$t3") $(tail -n 1 "$out/peak_read.txt")" >>"$out/kicad_runs.txt"
+  done
+  if [ -z "$why" ]; then
+    med() { sort -n -k"$1" "$out/kicad_runs.txt" | sed -n 2p | awk -v k="$1" '{ print $k }'; }
+    top() { sort -n -k"$1" "$out/kicad_runs.txt" | tail -n 1 | awk -v k="$1" '{ print $k }'; }
+    printf '{"pcbnew_ms":%s,"pcbnew_kb":%s,"import_ms":%s,"import_kb":%s,"read_process_ms":%s,"read_kb":%s,%s\n' \
+      "$(med 1)" "$(top 2)" "$(med 3)" "$(top 4)" "$(med 5)" "$(top 6)" "$(sed 's/^{//' "$out/kicad_reads.json")" >"$out/kicad.json"
   fi
+  rm -f "$out/kicad_runs.txt" "$out/kicad_reads.json" "$out"/peak_pcbnew.txt "$out"/peak_import.txt "$out"/peak_read.txt
 fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
@@ -191,8 +222,6 @@ else
 fi
 
 # --- The KiCad importer's own speed on the kicad-demos video board ---------------------
-demos=$work/kicad-demos
-video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
 kicad_row="not available: the kicad-demos package could not be fetched"
 if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/vorn_kicad_bench" "$video"); then
   kicad_row=$(echo "$speed" | awk -F'[:,}]' '{ printf "| KiCad board text read and described (video board, %.1f MB) | %s ms | %s MB/s | %s |", $2 / 1e6, $4, $6, ($6 >= 100 && $4 <= 70) ? "yes" : "**no**" }')

@@ -280,12 +280,27 @@ int Table(const std::string& dir) {
   std::fputs(notes.c_str(), stdout);
 
   const Json kicad = ReadJson(dir + "/kicad.json");
-  std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "
-              "footprint with its value):\n\n");
+  std::printf("\nKiCad peer, whole process to whole process (the kicad-demos video board): KiCad's Python module "
+              "loading the board and reading every net, every pad with its net and pin type and every footprint with "
+              "its value, against `vorn import` of the board plus a process that opens the imported design and reads "
+              "the same; the median of three runs, the largest peak:\n\n");
   if (kicad.is_object() && kicad.contains("pcbnew_ms")) {
-    std::printf("| pcbnew load + read ms | vorn import ms | library open ms | library read ms |\n|--:|--:|--:|--:|\n");
-    std::printf("| %s | %s | %s | %s |\n", Ms(kicad.value("pcbnew_ms", 0.0)).c_str(), Ms(kicad.value("import_ms", 0.0)).c_str(),
-                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str());
+    const double pcbnewMs = kicad.value("pcbnew_ms", 0.0);
+    const double ourMs = kicad.value("import_ms", 0.0) + kicad.value("read_process_ms", 0.0);
+    const double pcbnewMiB = kicad.value("pcbnew_kb", 0.0) / 1024;
+    const double ourMiB = std::max(kicad.value("import_kb", 0.0), kicad.value("read_kb", 0.0)) / 1024;
+    std::printf("| process | ms | peak MiB |\n|---|--:|--:|\n");
+    std::printf("| pcbnew: load and read | %s | %.1f |\n", Ms(pcbnewMs).c_str(), pcbnewMiB);
+    std::printf("| vorn import | %s | %.1f |\n", Ms(kicad.value("import_ms", 0.0)).c_str(),
+                kicad.value("import_kb", 0.0) / 1024);
+    std::printf("| open and read the imported design (open %s ms, read %s ms inside it) | %s | %.1f |\n",
+                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str(),
+                Ms(kicad.value("read_process_ms", 0.0)).c_str(), kicad.value("read_kb", 0.0) / 1024);
+    const double speedup = ourMs > 0 ? pcbnewMs / ourMs : 0;
+    const double share = pcbnewMiB > 0 ? ourMiB / pcbnewMiB : 0;
+    std::printf("\n| target | measured | met |\n|---|--:|:-:|\n");
+    std::printf("| pcbnew / (import + read) >= 10 | %.1f | %s |\n", speedup, speedup >= 10 ? "yes" : "**no**");
+    std::printf("| our peak / pcbnew's peak <= 0.1 | %.3f | %s |\n", share, share <= 0.1 ? "yes" : "**no**");
   } else {
     std::printf("not available: %s\n", kicad.is_object() ? kicad.value("why", "unknown").c_str() : "not run");
   }
