@@ -30,6 +30,7 @@ class JsonStream : public ValueSink {
   void Int(long long value) override;
   void Double(double value) override;
   void String(std::string_view value) override;
+  void Constraint(const std::string& key, iVORN_Constraint& constraint) override;
 
  private:
   struct Level {
@@ -46,6 +47,7 @@ class JsonStream : public ValueSink {
   bool compact_;
   int depth_;
   std::vector<Level> open_;
+  std::vector<double> values_;  // reused between constraints
 };
 
 // Appends text as a JSON string, quoted and escaped.

@@ -73,7 +73,9 @@ std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> ListOwnConstraints(
     list.emplace_back(std::move(key), std::move(constraint));
   }
   // By key, and of a key stored twice the first, as GetConstraint finds it.
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Stored order is mostly sorted already, and then costs one pass.
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(list.begin(), list.end(), byKey)) std::stable_sort(list.begin(), list.end(), byKey);
   list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
              list.end());
   return list;
@@ -307,9 +309,13 @@ void Walker::FromTo(iVORN_FromTo& ft, ValueSink& out) {
 }
 
 void Walker::Pin(iVORN_Pin& pin, ValueSink& out) {
+  // The component is asked for once, for the ref and the member alike.
+  Owned<iVORN_Component> component(pin.GetParentComponent());
+  const std::string name = pin.GetName();
+  const std::string componentName = component ? component->GetName() : std::string();
   out.BeginObject();
-  out.Member("ref", PinRef(pin));
-  out.Member("name", pin.GetName());
+  out.Member("ref", component ? componentName + "." + name : name);
+  out.Member("name", name);
   out.Member("display_name", pin.GetDisplayName());
   out.Member("index", pin.GetIndex());
   auto* kind = dynamic_cast<iVORN_PinKind*>(&pin);
@@ -325,7 +331,11 @@ void Walker::Pin(iVORN_Pin& pin, ValueSink& out) {
   out.Member("has_parent_pin", pin.HasParentPin());
   PinRefOrNull("parent_pin", pin.GetParentPin(), out);
   NameOrNull("pnet", pin.GetParentPNet(), out);
-  NameOrNull("component", pin.GetParentComponent(), out);
+  if (component) {
+    out.Member("component", componentName);
+  } else {
+    out.MemberNull("component");
+  }
   out.Key("pins");
   out.BeginArray();
   ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) {
