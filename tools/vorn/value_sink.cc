@@ -63,12 +63,15 @@ Json* JsonBuilder::Put(Json value) {
   }
   Json& into = *open_.back();
   if (into.is_array()) {
-    into.push_back(std::move(value));
-    return &into.back();
+    auto& elements = into.get_ref<Json::array_t&>();
+    elements.push_back(std::move(value));
+    return &elements.back();
   }
-  Json& member = into[key_];
-  member = std::move(value);
-  return &member;
+  // The walk names each member of an object once (constraint keys are made
+  // unique first), so the member is added without looking for it.
+  auto& members = into.get_ref<Json::object_t&>();
+  members.emplace_back(key_, std::move(value));
+  return &members.back().second;
 }
 
 Json JsonBuilder::Take() {

@@ -66,6 +66,8 @@ class ValueSink {
 };
 
 // Builds one JSON value from the events, for the readers that keep objects.
+// Members are added as given, unsearched: a key must come once an object,
+// as the walk gives them.
 class JsonBuilder : public ValueSink {
  public:
   void BeginObject() override { Open(Json::object()); }
