@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pack_sink.h"
 #include "walk.h"
 
 namespace vorn_tool {
@@ -91,8 +92,6 @@ struct Need {
 using Needs = std::vector<Need>;
 using Slots = std::vector<std::vector<uint8_t>>;  // packed values
 
-void Put(Slots& slots, size_t slot, const Json& values) { slots[slot] = Json::to_msgpack(values); }
-
 [[noreturn]] void Changed() { throw std::runtime_error("the design changed while it was read"); }
 
 // Calls visit(element, first, last) for each element of the enumeration at
@@ -117,11 +116,6 @@ void Visit(iVORN_Iterator* it, const Need* first, const Need* last, Key key, Eac
 
 uint32_t OwnerOf(const Need& n) { return n.owner; }
 uint32_t ChildOf(const Need& n) { return n.child; }
-
-Json Without(Json object, std::initializer_list<const char*> members) {
-  for (const char* member : members) object.erase(member);
-  return object;
-}
 
 std::string RefOrNone(iVORN_Pin* pin) {
   Owned<iVORN_Pin> owner(pin);
@@ -157,7 +151,7 @@ class Reader {
     return [this, get, describe](const Needs& needs, Slots& slots) {
       Visit<Element>((api_.*get)(), needs.data(), needs.data() + needs.size(), OwnerOf,
                      [&](Element& e, const Need* first, const Need* last) {
-                       for (; first != last; ++first) Put(slots, first->slot, describe(e, first->owner));
+                       for (; first != last; ++first) describe(e, first->owner, slots[first->slot]);
                      });
     };
   }
@@ -169,7 +163,7 @@ class Reader {
       Visit<Owner>((api_.*get)(), needs.data(), needs.data() + needs.size(), OwnerOf,
                    [&](Owner& owner, const Need* first, const Need* last) {
                      Visit<Child>((owner.*children)(), first, last, ChildOf, [&](Child& c, const Need* f, const Need* l) {
-                       for (; f != l; ++f) Put(slots, f->slot, describe(c));
+                       for (; f != l; ++f) describe(c, slots[f->slot]);
                      });
                    });
     };
@@ -208,6 +202,25 @@ class Reader {
     Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
     return rule ? walker_.NetClassRule(*rule) : Json{{"name", path}};
   }
+  // The rule's values, packed; a rule gone has none but its name.
+  void PackRule(uint32_t position, std::vector<uint8_t>& out) {
+    if (position >= Rules().size()) Changed();
+    Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(rules_[position].c_str()));
+    pack_.Start(out, {"name"});
+    if (rule) {
+      walker_.NetClassRule(*rule, pack_);
+    } else {
+      pack_.BeginObject();
+      pack_.EndObject();
+    }
+  }
+  // An object's values packed as the walk gives them, but the members left out.
+  template <class Object>
+  void Pack(void (Walker::*put)(Object&, ValueSink&), Object& object, std::vector<uint8_t>& out,
+            std::initializer_list<const char*> leaveOut = {}) {
+    pack_.Start(out, leaveOut);
+    (walker_.*put)(object, pack_);
+  }
 
   void Read(Kind kind);
   void Emit(Kind kind, Catalog catalog, const Fill& fill);
@@ -215,6 +228,7 @@ class Reader {
   Api& api_;
   const Out& out_;
   Walker walker_;
+  PackSink pack_;
   std::vector<std::string> rules_;
   bool rulesRead_ = false;
 };
@@ -245,26 +259,27 @@ void Reader::Read(Kind kind) {
   switch (kind) {
     case Kind::kDesign: {
       std::vector<PackedRecord> batch;
-      batch.push_back(PackedRecord{kind, "design", Json::to_msgpack(Json{{"constraints", OwnConstraints(api_)}})});
+      PackedRecord design{kind, "design", {}};
+      pack_.Start(design.values);
+      pack_.BeginObject();
+      PutOwnConstraints(dynamic_cast<iVORN_OwnConstraints*>(&api_), pack_);
+      pack_.EndObject();
+      batch.push_back(std::move(design));
       out_(std::move(batch));
       return;
     }
     case Kind::kLayer:
       return Emit(kind, Names<iVORN_Layer>(&Api::GetIterLayers),
-                  Whole<iVORN_Layer>(&Api::GetIterLayers, [this](iVORN_Layer& l, uint32_t p) {
-                    Json values;
-                    values["position"] = p + 1;  // 1 at the top
-                    Json layer = walker_.Layer(l);
-                    for (auto& [key, value] : layer.items()) {
-                      if (key != "name") values[key] = std::move(value);
-                    }
-                    return values;
+                  Whole<iVORN_Layer>(&Api::GetIterLayers, [this](iVORN_Layer& l, uint32_t p, std::vector<uint8_t>& out) {
+                    pack_.Start(out, {"name"});
+                    pack_.First("position", static_cast<long long>(p) + 1);  // 1 at the top
+                    walker_.Layer(l, pack_);
                   }));
     case Kind::kNetClassRule: {
       Catalog catalog;
       for (uint32_t i = 0; i < Rules().size(); ++i) catalog.Add(RuleName(Rule(i)), i);
       return Emit(kind, std::move(catalog), [this](const Needs& needs, Slots& slots) {
-        for (const Need& n : needs) Put(slots, n.slot, Without(Rule(n.owner), {"name"}));
+        for (const Need& n : needs) PackRule(n.owner, slots[n.slot]);
       });
     }
     case Kind::kLayerRule: {
@@ -284,7 +299,7 @@ void Reader::Read(Kind kind) {
           Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(rules_[needs[k].owner].c_str()));
           Visit<iVORN_LayerRule>(rule ? rule->GetIterLayerRules() : nullptr, &needs[k], needs.data() + end, ChildOf,
                                  [&](iVORN_LayerRule& lr, const Need* f, const Need* l) {
-                                   for (; f != l; ++f) Put(slots, f->slot, walker_.LayerRule(lr));
+                                   for (; f != l; ++f) Pack(&Walker::LayerRule, lr, slots[f->slot]);
                                  });
           k = end;
         }
@@ -307,7 +322,7 @@ void Reader::Read(Kind kind) {
               uint32_t q = 0;
               Preorder(top, [&](iVORN_ConstraintClass& c) {
                 for (; first != last && first->child == q; ++first) {
-                  Put(slots, first->slot, Without(walker_.ConstraintClass(c), {"full_name"}));
+                  Pack(&Walker::ConstraintClass, c, slots[first->slot], {"full_name"});
                 }
                 ++q;
               });
@@ -317,8 +332,8 @@ void Reader::Read(Kind kind) {
     }
     case Kind::kENet:
       return Emit(kind, Names<iVORN_ENet>(&Api::GetIterENets),
-                  Whole<iVORN_ENet>(&Api::GetIterENets, [this](iVORN_ENet& n, uint32_t) {
-                    return Without(walker_.ENet(n), {"name"});
+                  Whole<iVORN_ENet>(&Api::GetIterENets, [this](iVORN_ENet& n, uint32_t, std::vector<uint8_t>& out) {
+                    Pack(&Walker::ENet, n, out, {"name"});
                   }));
     case Kind::kPinPair: {
       Catalog catalog;
@@ -332,19 +347,19 @@ void Reader::Read(Kind kind) {
       });
       return Emit(kind, std::move(catalog),
                   Nested<iVORN_ENet, iVORN_PinPair>(&Api::GetIterENets, &iVORN_ENet::GetIterPinPairs,
-                                                    [this](iVORN_PinPair& pp) {
-                                                      return Without(walker_.PinPair(pp), {"first", "second"});
+                                                    [this](iVORN_PinPair& pp, std::vector<uint8_t>& out) {
+                                                      Pack(&Walker::PinPair, pp, out, {"first", "second"});
                                                     }));
     }
     case Kind::kDifPair:
       return Emit(kind, Names<iVORN_DifPair>(&Api::GetIterDifPairs),
-                  Whole<iVORN_DifPair>(&Api::GetIterDifPairs, [this](iVORN_DifPair& d, uint32_t) {
-                    return Without(walker_.DifPair(d), {"name"});
+                  Whole<iVORN_DifPair>(&Api::GetIterDifPairs, [this](iVORN_DifPair& d, uint32_t, std::vector<uint8_t>& out) {
+                    Pack(&Walker::DifPair, d, out, {"name"});
                   }));
     case Kind::kPNet:
       return Emit(kind, Names<iVORN_PNet>(&Api::GetIterPNets),
-                  Whole<iVORN_PNet>(&Api::GetIterPNets, [this](iVORN_PNet& n, uint32_t) {
-                    return Without(walker_.PNet(n), {"name"});
+                  Whole<iVORN_PNet>(&Api::GetIterPNets, [this](iVORN_PNet& n, uint32_t, std::vector<uint8_t>& out) {
+                    Pack(&Walker::PNet, n, out, {"name"});
                   }));
     case Kind::kFromTo: {
       Catalog catalog;
@@ -358,14 +373,14 @@ void Reader::Read(Kind kind) {
       });
       return Emit(kind, std::move(catalog),
                   Nested<iVORN_PNet, iVORN_FromTo>(&Api::GetIterPNets, &iVORN_PNet::GetIterFromTos,
-                                                   [this](iVORN_FromTo& ft) {
-                                                     return Without(walker_.FromTo(ft), {"from", "to"});
+                                                   [this](iVORN_FromTo& ft, std::vector<uint8_t>& out) {
+                                                     Pack(&Walker::FromTo, ft, out, {"from", "to"});
                                                    }));
     }
     case Kind::kComponent:
       return Emit(kind, Names<iVORN_Component>(&Api::GetIterComponents),
-                  Whole<iVORN_Component>(&Api::GetIterComponents, [this](iVORN_Component& c, uint32_t) {
-                    return Without(walker_.Component(c), {"name"});
+                  Whole<iVORN_Component>(&Api::GetIterComponents, [this](iVORN_Component& c, uint32_t, std::vector<uint8_t>& out) {
+                    Pack(&Walker::Component, c, out, {"name"});
                   }));
     case Kind::kPin: {
       // The pins of the components, then the other pins the dump lists;
@@ -389,11 +404,11 @@ void Reader::Read(Kind kind) {
                                  Visit<iVORN_Pin>(component.GetIterPins(), first, last, ChildOf,
                                                   [&](iVORN_Pin& pin, const Need* f, const Need* l) {
                                                     for (; f != l; ++f)
-                                                      Put(slots, f->slot, Without(walker_.Pin(pin), {"ref"}));
+                                                      Pack(&Walker::Pin, pin, slots[f->slot], {"ref"});
                                                   });
                                });
         for (const Need* n = mid; n != needs.data() + needs.size(); ++n) {
-          Put(slots, n->slot, Without(walker_.Pin(*others[n->owner - components]), {"ref"}));
+          Pack(&Walker::Pin, *others[n->owner - components], slots[n->slot], {"ref"});
         }
       });
     }
@@ -405,12 +420,14 @@ void Reader::Read(Kind kind) {
       });
       return Emit(kind, std::move(catalog),
                   Whole<iVORN_NoiseRule>(&Api::GetIterNoiseRules,
-                                         [this](iVORN_NoiseRule& r, uint32_t) { return walker_.NoiseRule(r); }));
+                                         [this](iVORN_NoiseRule& r, uint32_t, std::vector<uint8_t>& out) {
+                                           Pack(&Walker::NoiseRule, r, out);
+                                         }));
     }
     case Kind::kConstVar:
       return Emit(kind, Names<CHalvex_ConstVariable>(&Api::GetIterConstVariables),
-                  Whole<CHalvex_ConstVariable>(&Api::GetIterConstVariables, [this](CHalvex_ConstVariable& v, uint32_t) {
-                    return Without(walker_.ConstVariable(v), {"name"});
+                  Whole<CHalvex_ConstVariable>(&Api::GetIterConstVariables, [this](CHalvex_ConstVariable& v, uint32_t, std::vector<uint8_t>& out) {
+                    Pack(&Walker::ConstVariable, v, out, {"name"});
                   }));
   }
 }
