@@ -6,6 +6,7 @@
 #include "check_run.h"
 #include "commands.h"
 #include "output.h"
+#include "report_collect.h"
 #include "report_page.h"
 #include "stackup_svg.h"
 
@@ -49,7 +50,6 @@ int RunReport(const ReportOptions& options) {
     return kExitUsage;
   }
   ReportData data;
-  auto collect = [&data](const char* list, const Json& object) { data.Add(list, object); };
   std::unique_ptr<ReportDiff> diff;
   std::unique_ptr<CheckReport> check;
   if (options.other.path.empty()) {
@@ -59,7 +59,7 @@ int RunReport(const ReportOptions& options) {
       return kExitFailed;
     }
     data.side = InfoOf(session);
-    WalkSession(session, collect);
+    CollectReport(session, data);
     if (!options.rules.empty()) check = Check(session, rules, options, data);
   } else {
     // The other design is the old side: "added" is what only this one has.
@@ -69,7 +69,7 @@ int RunReport(const ReportOptions& options) {
       PrintError(error);
       return kExitFailed;
     }
-    WalkSession(mine, collect);
+    CollectReport(mine, data);
     data.side = InfoOf(mine);
     if (!options.rules.empty()) check = Check(mine, rules, options, data);
     DiffSessions(other, mine, DiffScope{}, [&diff](ObjectDiff&& d) { diff->diffs.push_back(std::move(d)); });

@@ -6,6 +6,7 @@
 
 #include "html.h"
 #include "render.h"
+#include "report_collect.h"
 #include "report_sections.h"
 #include "numbers.h"
 #include "stackup_svg.h"
@@ -15,10 +16,7 @@ namespace vorn_tool {
 
 namespace {
 
-// The net constraints the table shows, where any net has them (its own, or
-// its rule's, which is then marked as such).
-const char* const kNetKeys[] = {"IMPEDANCE", "IMPEDANCE_TOL",   "MIN_DELAY",    "MAX_DELAY",     "MATCH_GROUP",
-                                "MAX_VIAS",  "TYP_TRACE_WIDTH", "DIFF_SPACING", "TRACE_TO_TRACE"};
+const auto& kNetKeys = kReportNetKeys;
 
 const char* const kKindTitles[kKindCount] = {
     "design",         "layers",      "net class rules",    "layer rules", "constraint classes",
@@ -243,7 +241,7 @@ void PairTable(std::ostream& out, const ReportData& data, PageAnchors& anchors, 
 }  // namespace
 
 void ReportData::Add(const char* list, const Json& object) {
-  counter_.Add(list, object);
+  CountRecords(list, object, counts);
   pins.Add(list, object);
   if (std::strcmp(list, "design") == 0) {
     design = ConstraintsOf(object);

@@ -16,9 +16,17 @@
 
 namespace vorn_tool {
 
+// The net constraints the net table shows, where any net has them (its own,
+// or its rule's, which is then marked as such).
+inline constexpr const char* kReportNetKeys[] = {"IMPEDANCE",       "IMPEDANCE_TOL", "MIN_DELAY",
+                                                 "MAX_DELAY",       "MATCH_GROUP",   "MAX_VIAS",
+                                                 "TYP_TRACE_WIDTH", "DIFF_SPACING",  "TRACE_TO_TRACE"};
+
 // What the page shows, gathered from one walk.
 class ReportData {
  public:
+  // Takes one object of the walk by its list, whole or cut down to what
+  // ReportKeep names.
   void Add(const char* list, const Json& object);
 
   SideInfo side;
@@ -42,8 +50,6 @@ class ReportData {
  private:
   void AddRule(const Json& rule);
   std::map<std::string, std::string> enetOf_;  // physical net -> its electrical net
-
-  Flattener counter_{[this](Record&& r) { ++counts[static_cast<int>(r.kind)]; }};
 };
 
 // The differences to another design, the report's design on the right:
