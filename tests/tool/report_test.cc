@@ -296,3 +296,79 @@ TEST(Report, NamesAreEscapedAndGiveDistinctIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's summary row of a kind: its count, or -1 without the row.
+long SummaryCount(const std::string& html, const std::string& title) {
+  const std::string row = "<tr><td>" + title + "</td><td>";
+  const size_t at = html.find(row, html.find("id=\"counts\""));
+  return at == std::string::npos ? -1 : std::stol(html.substr(at + row.size()));
+}
+
+size_t Sum(const json& list, const char* nested) {
+  size_t n = 0;
+  for (const json& object : list) n += object.value(nested, json::array()).size();
+  return n;
+}
+
+size_t ClassTree(const json& classes) {
+  size_t n = 0;
+  for (const json& cls : classes) n += 1 + ClassTree(cls.value("children", json::array()));
+  return n;
+}
+
+}  // namespace
+
+// The page reads each object cut down to what it shows: the summary still
+// counts what is nested in the objects, and a component's nets still come
+// from its pins' physical nets, as the dump of the same design has them.
+TEST(Report, SummaryAndComponentNetsAgreeWithTheDump) {
+  tool::TempDir dir;
+  const std::string page = dir.path() + "/report.html";
+  const tool::Run run = tool::Vorn({"report", VORN_TOOL_EXAMPLE, "--output", page});
+  ASSERT_EQ(run.exitCode, 0) << run.Describe();
+  const std::string html = tool::ReadFile(page);
+  const json dump = tool::Parsed(tool::Vorn({"dump", VORN_TOOL_EXAMPLE, "--json"}));
+  const std::map<std::string, size_t> expected = {
+      {"layers", dump["layers"].size()},
+      {"net class rules", dump["net_class_rules"].size()},
+      {"layer rules", Sum(dump["net_class_rules"], "layer_rules")},
+      {"constraint classes", ClassTree(dump["constraint_classes"])},
+      {"electrical nets", dump["enets"].size()},
+      {"pin pairs", Sum(dump["enets"], "pin_pairs")},
+      {"differential pairs", dump["dif_pairs"].size()},
+      {"physical nets", dump["pnets"].size()},
+      {"from-tos", Sum(dump["pnets"], "from_tos")},
+      {"components", dump["components"].size()},
+      {"noise rules", dump["noise_rules"].size()},
+      {"constant variables", dump["const_vars"].size()}};
+  for (const auto& [title, count] : expected) {
+    EXPECT_EQ(SummaryCount(html, title), static_cast<long>(count)) << title;
+  }
+  // The example nests all of them at least once.
+  for (const char* nested : {"layer rules", "pin pairs", "from-tos"}) EXPECT_GT(SummaryCount(html, nested), 0) << nested;
+  EXPECT_GT(ClassTree(dump["constraint_classes"]), dump["constraint_classes"].size());
+
+  std::map<std::string, std::string> enetOf;
+  for (const json& pnet : dump["pnets"]) {
+    if (pnet["enet"].is_string()) enetOf[pnet["name"]] = pnet["enet"];
+  }
+  size_t withNets = 0;
+  for (const json& component : dump["components"]) {
+    std::string nets;
+    std::set<std::string> seen;
+    for (const json& pin : component["pins"]) {
+      const auto enet = enetOf.find(pin.value("pnet", json()).is_string() ? pin["pnet"].get<std::string>() : "");
+      if (enet == enetOf.end() || !seen.insert(enet->second).second) continue;
+      nets += (nets.empty() ? "" : ", ") + ("<a href=\"#net-" + enet->second + "\">" + enet->second + "</a>");
+    }
+    withNets += nets.empty() ? 0 : 1;
+    const std::string name = component["name"];
+    const size_t row = html.find("<tr id=\"component-" + name + "\"");
+    ASSERT_NE(row, std::string::npos) << name;
+    const std::string line = html.substr(row, html.find('\n', row) - row);
+    EXPECT_NE(line.find("<td>" + nets + "</td></tr>"), std::string::npos) << name << ": " << line;
+  }
+  EXPECT_GT(withNets, 0u);
+}
