@@ -38,8 +38,8 @@ class Catalog {
   std::string_view Name(const Entry& e) const { return std::string_view(chars_).substr(e.at, e.size); }
   const std::vector<Entry>& Entries() const { return entries_; }
 
-  // A name met again gets " #2", " #3", ... in the order met, as Flattener
-  // names it; then all are sorted by name, and of two with one name the one
+  // A name met again gets " #2", " #3", ... in the order met, as the dump
+  // meets it; then all are sorted by name, and of two with one name the one
   // met later is kept, as a map of records by name keeps it.
   void Finish() {
     SortByName();

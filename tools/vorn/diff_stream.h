@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diff_records.h"
+#include "value_sink.h"
 
 namespace vorn_tool {
 
@@ -29,8 +30,8 @@ struct PackedRecord {
 using PackedOut = std::function<void(std::vector<PackedRecord>&&)>;
 
 // Hands the records of the kinds asked for to out, in batches, by kind in
-// the dump's order and by name (bytewise) within each kind: the same names
-// and values, " #2" and all, that Flattener makes of the dump's walk. Of
+// the dump's order and by name (bytewise) within each kind: the names and
+// values diff_records.h tells, " #2" and all, of the dump's walk. Of
 // two records that end up with one name, the one met later is kept.
 // Throws what the walk throws, and when an object met in the first pass is
 // not there in the second.
