@@ -11,10 +11,11 @@
 #include "host/wrapper.h"
 #include "vorn/vorn_ext.h"
 
-class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>>,
-                           public iVORN_ConstraintType {
+class CHalvex_Constraint final : public vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>,
+                                 public iVORN_ConstraintType {
  public:
-  using Named::Named;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
   std::string GetValueText() override;
   double GetValueDouble() override;
   int GetValueInt() override;
@@ -28,6 +29,17 @@ namespace vorn {
 template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  if (const auto* a = key != nullptr ? ArraysBehind(api, object) : nullptr) {
+    uint32_t at = 0;
+    switch (FindConstraintInPlace(*a, object, key, at)) {
+      case InPlace::kFound:
+        Halvex::detail::Access::Bind(constraint, Halvex::detail::Access::ModelOf(object),
+                                     static_cast<uint8_t>(Halvex::detail::Kind::Constraint), at);
+        return new (api) CHalvex_Constraint(api, constraint);
+      case InPlace::kNone: return nullptr;
+      case InPlace::kAsk: break;
+    }
+  }
   // The key as it is: a Halvex::String would copy it for every lookup.
   if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
   return new (api) CHalvex_Constraint(api, constraint);
@@ -57,20 +69,17 @@ iVORN_Constraint* OwnConstraint(Api* api, const Halvex::ContainerT<Db>& object, 
   return new (api) CHalvex_Constraint(api, constraint);
 }
 
-// GetConstraint(key), and the list of its own constraints, for every object
-// kind that carries constraints.
-template <class Base>
-class WithConstraints : public Base, public iVORN_OwnConstraints {
- public:
-  using Base::Base;
-  iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
-  int GetOwnConstraintCount() override { return OwnConstraintCount(this->m_handle); }
-  iVORN_Constraint* GetOwnConstraint(int position) override {
-    return OwnConstraint(this->m_api, this->m_handle, position);
-  }
-  // GetConstraint for a key bound by number.
-  iVORN_Constraint* ConstraintByKey(Halvex::KeyId key) { return ConstraintOf(this->m_api, this->m_handle, key); }
-};
+// GetConstraint(key), and the list of its own constraints, in the body of
+// every wrapper of a kind that carries constraints (host/wrapper.h), whose
+// class also derives from iVORN_OwnConstraints; ConstraintByKey is
+// GetConstraint for a key bound by number.
+#define VORN_WRAPPER_CONSTRAINTS                                                                                \
+  iVORN_Constraint* GetConstraint(const char* key) override { return vorn::ConstraintOf(m_api, m_handle, key); } \
+  int GetOwnConstraintCount() override { return vorn::OwnConstraintCount(m_handle); }                          \
+  iVORN_Constraint* GetOwnConstraint(int position) override {                                                   \
+    return vorn::OwnConstraint(m_api, m_handle, position);                                                      \
+  }                                                                                                             \
+  iVORN_Constraint* ConstraintByKey(Halvex::KeyId key) { return vorn::ConstraintOf(m_api, m_handle, key); }
 
 // The value of a constraint read as text, as a number (its double member) or
 // as an integer (its integer member); nothing when there is no constraint.
