@@ -8,10 +8,7 @@
 std::string CHalvex_Constraint::GetValueText() {
   // A stored text is copied once, from the design into the answer.
   std::string_view text;
-  if (const auto* a = vorn::ArraysBehind(m_api, m_handle)) {
-    const Halvex::detail::FCons* c = vorn::PlainConstraint(*a, m_handle);
-    if (c != nullptr && vorn::TextValueInPlace(*a, *c, text)) return std::string(text);
-  }
+  if (m_plain != nullptr && vorn::TextValueInPlace(*m_arrays, *m_plain, text)) return std::string(text);
   std::string written;
   Halvex::EConstraintType type = Halvex::CT_NONE;
   if (!m_handle->GetValueByString(text, written, type)) return std::string();  // empty when it cannot be read
@@ -21,20 +18,14 @@ std::string CHalvex_Constraint::GetValueText() {
 
 double CHalvex_Constraint::GetValueDouble() {
   double value = 0.0;
-  if (const auto* a = vorn::ArraysBehind(m_api, m_handle)) {
-    const Halvex::detail::FCons* c = vorn::PlainConstraint(*a, m_handle);
-    if (c != nullptr && vorn::NumberInPlace(*a, *c, value)) return value;
-  }
+  if (m_plain != nullptr && vorn::NumberInPlace(*m_arrays, *m_plain, value)) return value;
   m_handle->GetValueDouble(value);
   return value;
 }
 
 int CHalvex_Constraint::GetValueInt() {
   int32_t value = 0;
-  if (const auto* a = vorn::ArraysBehind(m_api, m_handle)) {
-    const Halvex::detail::FCons* c = vorn::PlainConstraint(*a, m_handle);
-    if (c != nullptr && c->Code() == Halvex::CT_INTEGER) return static_cast<int32_t>(c->value);
-  }
+  if (m_plain != nullptr && m_plain->Code() == Halvex::CT_INTEGER) return static_cast<int32_t>(m_plain->value);
   m_handle->GetValueInt(value);
   return value;
 }

@@ -14,16 +14,34 @@
 class CHalvex_Constraint final : public vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>,
                                  public iVORN_ConstraintType {
  public:
-  using Wrapper::Wrapper;
+  // plain, when given, is the record the handle stands on in arrays, one
+  // that holds nothing apart from its 8 bytes (host/model_read.h): its value
+  // is read there. Without it every read asks the database.
+  CHalvex_Constraint(vorn::Api* api, const Handle& handle, const Halvex::detail::ModelArrays* arrays = nullptr,
+                     const Halvex::detail::FCons* plain = nullptr)
+      : Wrapper(api, handle), m_arrays(arrays), m_plain(arrays != nullptr ? plain : nullptr) {}
+  // The class is final: no virtual call to destroy it.
+  void Release() override { delete this; }
   VORN_WRAPPER_NAME
   std::string GetValueText() override;
   double GetValueDouble() override;
   int GetValueInt() override;
   void AppendValues(std::vector<double>& values) override;
   int GetValueType() override;
+
+ private:
+  const Halvex::detail::ModelArrays* m_arrays;
+  const Halvex::detail::FCons* m_plain;
 };
 
 namespace vorn {
+
+// A new constraint wrapper on a filled handle, reading in place when the
+// record allows.
+inline iVORN_Constraint* NewConstraint(Api* api, const Halvex::ContainerT<Halvex::IVornConstraint>& constraint) {
+  const auto* a = ArraysBehind(api, constraint);
+  return new (api) CHalvex_Constraint(api, constraint, a, a != nullptr ? PlainConstraint(*a, constraint) : nullptr);
+}
 
 // A new constraint of the object's with that key, or null.
 template <class Db>
@@ -32,17 +50,19 @@ iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, c
   if (const auto* a = key != nullptr ? ArraysBehind(api, object) : nullptr) {
     uint32_t at = 0;
     switch (FindConstraintInPlace(*a, object, key, at)) {
-      case InPlace::kFound:
+      case InPlace::kFound: {
         Halvex::detail::Access::Bind(constraint, Halvex::detail::Access::ModelOf(object),
                                      static_cast<uint8_t>(Halvex::detail::Kind::Constraint), at);
-        return new (api) CHalvex_Constraint(api, constraint);
+        const Halvex::detail::FCons* c = a->cons.p + at;
+        return new (api) CHalvex_Constraint(api, constraint, a, c->Flags() == 0 ? c : nullptr);
+      }
       case InPlace::kNone: return nullptr;
       case InPlace::kAsk: break;
     }
   }
   // The key as it is: a Halvex::String would copy it for every lookup.
   if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
 // The same for a key bound by number (host/key_tables.h).
@@ -50,7 +70,7 @@ template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, Halvex::KeyId key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
   if (!object->GetConstraint(constraint, key)) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
 // The number of constraints the object owns; 0 when it cannot list them.
@@ -66,7 +86,7 @@ template <class Db>
 iVORN_Constraint* OwnConstraint(Api* api, const Halvex::ContainerT<Db>& object, int position) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
   if (position < 0 || !object->GetConstraintAt(constraint, static_cast<uint32_t>(position))) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
 // GetConstraint(key), and the list of its own constraints, in the body of

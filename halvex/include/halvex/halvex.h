@@ -353,7 +353,8 @@ class IteratorT : public ContainerT<T> {
   IteratorT operator++(int) {
     IteratorT old = *this;
     if (pos_ < end_) {
-      pos_ = detail::Settle(model_, kind_, list_, pos_ + 1, end_, mask_, filtered_);
+      // An enumeration without a filter steps without a call into the database.
+      pos_ = filtered_ ? detail::Settle(model_, kind_, list_, pos_ + 1, end_, mask_, true) : pos_ + 1;
       Load();
     }
     return old;
