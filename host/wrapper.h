@@ -119,6 +119,8 @@ class IteratorOf final : public iVORN_Iterator, public Elem {
     return IsValid();
   }
   bool IsValid() override { return static_cast<bool>(m_it.IsValid()); }
+  // The class is final: no virtual call to destroy it.
+  void Release() override { delete this; }
   // The database iterator, for lookups that stop on a match.
   DbIterator& Position() { return m_it; }
 
