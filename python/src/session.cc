@@ -6,8 +6,10 @@
 
 namespace vorn_py {
 
-Lease::Lease(std::shared_ptr<Session> session, void* object, Release release)
-    : session_(std::move(session)), object_(object), release_(release) {
+void Lease::Hold(std::shared_ptr<Session> session, void* object, Release release) {
+  session_ = std::move(session);
+  object_ = object;
+  release_ = release;
   if (object_ == nullptr) return;
   next_ = session_->first_;
   if (next_ != nullptr) next_->prev_ = this;

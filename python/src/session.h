@@ -35,7 +35,8 @@ struct Session;
 class Lease {
  public:
   using Release = void (*)(void*);
-  Lease(std::shared_ptr<Session> session, void* object, Release release);
+  Lease() = default;  // holds nothing until Hold
+  Lease(std::shared_ptr<Session> session, void* object, Release release) { Hold(std::move(session), object, release); }
   ~Lease();
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -43,21 +44,28 @@ class Lease {
   bool alive() const { return object_ != nullptr; }
   Session& session() const { return *session_; }
   const std::shared_ptr<Session>& session_ptr() const { return session_; }
+  // Takes an object under this lease, which must hold nothing yet.
+  void Hold(std::shared_ptr<Session> session, void* object, Release release);
   // Releases the object now (idempotent).
   void Drop();
 
  private:
   friend struct Session;
   std::shared_ptr<Session> session_;
-  void* object_;
-  Release release_;
+  void* object_ = nullptr;
+  Release release_ = nullptr;
   Lease* prev_ = nullptr;
   Lease* next_ = nullptr;
 };
 
 template <class T>
+void ReleaseObject(void* p) {
+  static_cast<T*>(p)->Release();
+}
+
+template <class T>
 std::shared_ptr<Lease> Own(const std::shared_ptr<Session>& session, T* object) {
-  return std::make_shared<Lease>(session, object, [](void* p) { static_cast<T*>(p)->Release(); });
+  return std::make_shared<Lease>(session, object, &ReleaseObject<T>);
 }
 
 struct Session {
