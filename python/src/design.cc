@@ -40,7 +40,7 @@ struct Design {
     auto session = s;
     iGetVORNDataAPI* api = s->Api();
     iVORN_Iterator* it = Unlocked(*s, [&] { return (api->*open)(); });
-    return Iterate<E>(s, it, [session, open] { return (session->Api()->*open)(); });
+    return Iterate<E>(*s, it, [session, open] { return (session->Api()->*open)(); });
   }
 };
 
@@ -55,7 +55,7 @@ template <class U>
 auto Lookup(U* (iGetVORNDataAPI::*find)(const char*), const char* what) {
   return [find, what](Design& d, py::handle arg) {
     const Arg text = KeyArg(arg.ptr(), what);
-    return Wrap(d.s, (d.s->Api()->*find)(text));
+    return Wrap(*d.s, (d.s->Api()->*find)(text));
   };
 }
 
@@ -63,7 +63,7 @@ py::object NewSnapshot(const std::shared_ptr<Session>& s, iVORN_SnapShot* p) {
   if (p == nullptr) return py::none();
   Snapshot snap;
   snap.handle = std::make_shared<Handle<iVORN_SnapShot>>();
-  snap.handle->Take(s, p);
+  snap.handle->Take(*s, p);
   snap.name = p->GetName();
   return py::cast(std::move(snap));
 }
@@ -89,7 +89,7 @@ Design Open(py::object path) {
     py::gil_scoped_release release;
     opened = api->OpenDesign(p.c_str());
   }
-  auto s = std::make_shared<Session>(api, p);  // closes the API object in every case
+  auto s = Session::Open(api, p);  // closes the API object in every case
   if (!opened) {
     // The database's reasons start with the path already; a project file's do not.
     const std::string why = OpenError(api);

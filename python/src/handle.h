@@ -24,7 +24,7 @@ struct HasClone<T, std::void_t<decltype(std::declval<T&>().Clone())>> : std::tru
 // One library enumeration, shared by the Python iterator and its elements.
 template <class T>
 struct Walk {
-  std::shared_ptr<Session> session;
+  Session* session = nullptr;     // held by the lease
   std::shared_ptr<Lease> lease;  // the iterator, released through its element face
   iVORN_Iterator* it = nullptr;
   T* element = nullptr;
@@ -49,7 +49,7 @@ struct Handle {
   Handle& operator=(const Handle&) = delete;
 
   // Takes a new object the library handed over.
-  void Take(const std::shared_ptr<Session>& s, T* object) {
+  void Take(Session& s, T* object) {
     lease.Hold(s, object, &ReleaseObject<T>);
     p = object;
   }
@@ -76,7 +76,7 @@ struct Handle {
     return get();
   }
   bool closed() const { return walk ? !walk->lease->alive() : !lease.alive(); }
-  const std::shared_ptr<Session>& session() const { return walk ? walk->session : lease.session_ptr(); }
+  Session& session() const { return walk ? *walk->session : lease.session(); }
 
  private:
   void Materialize() {
@@ -99,7 +99,7 @@ struct Handle {
       }
     }
     if (found == nullptr) throw std::runtime_error("the object is no longer in its enumeration");
-    Take(w->session, found);
+    Take(s, found);
     walk.reset();
   }
 };

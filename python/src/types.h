@@ -86,7 +86,7 @@ Handle<T>& HandleOf(PyObject* self) {
 
 // A new object the library handed over, as a new reference (None for null).
 template <class T>
-PyObject* NewRef(const std::shared_ptr<Session>& s, T* p) {
+PyObject* NewRef(Session& s, T* p) {
   if (p == nullptr) Py_RETURN_NONE;
   Obj<T>* o;
   try {
@@ -100,7 +100,7 @@ PyObject* NewRef(const std::shared_ptr<Session>& s, T* p) {
 }
 
 template <class T>
-py::object Wrap(const std::shared_ptr<Session>& s, T* p) {
+py::object Wrap(Session& s, T* p) {
   return py::reinterpret_steal<py::object>(NewRef(s, p));
 }
 
@@ -123,7 +123,7 @@ PyObject* NextElement(Walk<T>& w, const std::shared_ptr<Walk<T>>& shared) {
   if constexpr (HasClone<T>::value) {
     T* c = w.element->Clone();
     if (c == nullptr) throw std::bad_alloc();
-    return NewRef(w.session, c);
+    return NewRef(*w.session, c);
   } else {
     Obj<T>* o = Alloc<T>();
     o->h.walk = shared;
@@ -135,16 +135,16 @@ PyObject* NextElement(Walk<T>& w, const std::shared_ptr<Walk<T>>& shared) {
 // An enumeration the library opened (null gives None); reopen makes the same
 // enumeration again, for borrowed elements that must find their place later.
 template <class T>
-py::object Iterate(const std::shared_ptr<Session>& s, iVORN_Iterator* it, std::function<iVORN_Iterator*()> reopen) {
+py::object Iterate(Session& s, iVORN_Iterator* it, std::function<iVORN_Iterator*()> reopen) {
   if (it == nullptr) return py::none();
   T* element = dynamic_cast<T*>(it);
   if (element == nullptr) throw std::runtime_error("the library's iterator has no element face");
   auto w = std::make_shared<Walk<T>>();
-  w->session = s;
+  w->session = &s;
   w->lease = Own(s, element);
   w->it = it;
   w->element = element;
-  w->generation = s->generation;
+  w->generation = s.generation;
   w->reopen = std::move(reopen);
   auto* o = reinterpret_cast<IterObj<T>*>(g_iter_type<T>->tp_alloc(g_iter_type<T>, 0));
   if (o == nullptr) throw py::error_already_set();
