@@ -24,7 +24,7 @@ struct HasClone<T, std::void_t<decltype(std::declval<T&>().Clone())>> : std::tru
 // One library enumeration, shared by the Python iterator and its elements.
 template <class T>
 struct Walk {
-  Session* session = nullptr;     // held by the lease
+  Session* session = nullptr;    // held by the lease
   std::shared_ptr<Lease> lease;  // the iterator, released through its element face
   iVORN_Iterator* it = nullptr;
   T* element = nullptr;
