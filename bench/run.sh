@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks, generates designs of 1,000 to 100,000 components,
 # times the library beside the bare model and SQLite, measures peak memory in
-# a separate process per size and variant, and prints one Markdown table with
-# the machine it ran on.
+# a separate process per size and variant, times `vorn import` of each size's
+# description and of each design written as IPC-2581 (the file deleted after
+# use), and prints one Markdown table with the machine it ran on.
 #
 # The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
 # also to the tracked bench/RESULTS.md.
@@ -46,7 +47,7 @@ fi
 
 # --- Build -------------------------------------------------------------------------
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=ON >&2
-cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench >&2
+cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench vorn_ipc_generate vorn_ipc_bench >&2
 bin=$build/bin
 
 # --- Designs and timings -------------------------------------------------------
@@ -133,6 +134,27 @@ printf '{"components":%s,"json_ms":%s,"write_ms":%s,"bytes":%s,"json_kb":%s,"tex
   "$n" "$(span "$t0" "$t1")" "$(span "$t1" "$t2")" "$(wc -c <"$out/dump_$n.json")" "${json_kb:-0}" \
   "$(span "$t2" "$t3")" "$(span "$t3" "$t4")" "${report_kb:-0}" >"$out/command.json"
 rm -f "$out/dump_$n.json" "$out/dump_copy_$n.json"
+
+# --- vorn import of each size's description ------------------------------------
+# The same design as design_N.db (same size and seed), written as a
+# description; its import into a directory of its own, database and image.
+for n in $sizes; do
+  described=$work/design_$n.json
+  if [ ! -f "$described" ]; then
+    echo "writing the description of $n components" >&2
+    "$bin/vorn_generate" --components "$n" --output "$work/described_$n.db.part" --description "$described.part" >&2
+    rm -f "$work/described_$n.db.part"
+    mv "$described.part" "$described"
+  fi
+  echo "timing vorn import of $n components" >&2
+  rm -rf "$work/imported_$n"
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$described" --output "$work/imported_$n" --quiet >/dev/null
+  t1=$(date +%s%N)
+  printf '{"components":%s,"ms":%s,"kb":%s,"bytes":%s}\n' "$n" "$(span "$t0" "$t1")" "${kb:-0}" \
+    "$(wc -c <"$described")" >"$out/import_$n.json"
+  rm -rf "$work/imported_$n"
+done
 
 # --- The KiCad peer: its Python module against our import and read ----------------
 # Whole process to whole process on the kicad-demos video board: one Python
@@ -228,6 +250,27 @@ if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/v
 |---|--:|--:|:-:|
 $kicad_row"
 fi
+
+# --- The IPC-2581 import: each size's design written as IPC-2581 and imported ------
+# The files are several GB at 100,000 components: each is made, timed and deleted.
+for n in $sizes; do
+  xml=$work/ipc_$n.xml
+  imported=$work/ipc_db_$n
+  echo "writing $n components as IPC-2581" >&2
+  shape=$("$bin/vorn_ipc_generate" --design "$work/design_$n.db" --output "$xml.part")
+  mv "$xml.part" "$xml"
+  rm -rf "$imported"
+  echo "timing vorn import of $n components' IPC-2581 file ($(wc -c <"$xml") bytes)" >&2
+  rc=0
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$xml" --output "$imported" >&2 || rc=$?
+  t1=$(date +%s%N)
+  import_kb=$kb
+  alone=$("$bin/vorn_ipc_bench" "$xml") || alone='{"read_ms":0}'
+  rm -rf "$imported" "$xml"
+  printf '{"components":%s,"import_ms":%s,"peak_kb":%s,"exit":%s,%s,%s\n' "$n" "$(ms "$t0" "$t1")" "${import_kb:-0}" "$rc" \
+    "$(echo "$shape" | sed 's/^{//; s/}$//')" "$(echo "$alone" | sed 's/^{"bytes":[0-9]*,//; s/^{//')" >"$out/ipc_$n.json"
+done
 
 # --- The table -----------------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
