@@ -702,18 +702,6 @@ Json Measure(const std::string& path) {
 }
 
 int Peak(const std::string& mode) {
-  size_t pins = 0, objects = 0;
-  {
-    Db db(g_design);
-    Stmt st(db, "SELECT (SELECT count(*) FROM pin), "
-                "(SELECT count(*) FROM pin) + (SELECT count(*) FROM component) + (SELECT count(*) FROM logical_comp) + "
-                "(SELECT count(*) FROM logical_pin) + (SELECT count(*) FROM electrical_net) + "
-                "(SELECT count(*) FROM physical_net) + (SELECT count(*) FROM pin_pair) + "
-                "(SELECT count(*) FROM diff_pair) + (SELECT count(*) FROM constraint_value)");
-    st.Step();
-    pins = static_cast<size_t>(sqlite3_column_int64(st.st, 0));
-    objects = static_cast<size_t>(sqlite3_column_int64(st.st, 1));
-  }
   const long before = PeakKb();
   Json measured = Json::object();
   if (mode == "library") {
@@ -730,7 +718,22 @@ int Peak(const std::string& mode) {
     std::fprintf(stderr, "vorn_bench: unknown mode %s\n", mode.c_str());
     return 2;
   }
-  Json out = {{"mode", mode}, {"peak_kb", PeakKb()}, {"start_kb", before}, {"pins", pins}, {"objects", objects}};
+  const long peak = PeakKb();
+  // Counted after the measurement: the count's own page cache would
+  // otherwise stand in every figure as part of the process's baseline.
+  size_t pins = 0, objects = 0;
+  {
+    Db db(g_design);
+    Stmt st(db, "SELECT (SELECT count(*) FROM pin), "
+                "(SELECT count(*) FROM pin) + (SELECT count(*) FROM component) + (SELECT count(*) FROM logical_comp) + "
+                "(SELECT count(*) FROM logical_pin) + (SELECT count(*) FROM electrical_net) + "
+                "(SELECT count(*) FROM physical_net) + (SELECT count(*) FROM pin_pair) + "
+                "(SELECT count(*) FROM diff_pair) + (SELECT count(*) FROM constraint_value)");
+    st.Step();
+    pins = static_cast<size_t>(sqlite3_column_int64(st.st, 0));
+    objects = static_cast<size_t>(sqlite3_column_int64(st.st, 1));
+  }
+  Json out = {{"mode", mode}, {"peak_kb", peak}, {"start_kb", before}, {"pins", pins}, {"objects", objects}};
   out.update(measured);
   std::printf("%s\n", out.dump().c_str());
   return 0;

@@ -4,7 +4,10 @@
 // constraint-class tree, a rule tree with layer rules on a 12-layer stackup,
 // and constraints on every object. The same size and seed give the same file.
 //
-//   vorn_generate --components N --output FILE [--seed S] [--vary PERCENT]
+//   vorn_generate --components N --output FILE [--seed S] [--vary PERCENT] [--description FILE]
+//
+// --description writes the same design as a description as well, the input
+// of the import's benchmark.
 //
 // --vary changes about PERCENT % of the constraint values (a number by a
 // tenth, a text by a suffix) and nothing else, so that the design with and
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "describe.h"
 #include "halvex/builder.h"
 #include "loader.h"
 #include "shape.h"
@@ -330,7 +334,8 @@ class Generator {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: vorn_generate --components N --output FILE [--seed S] [--vary PERCENT]\n");
+  std::fprintf(stderr,
+               "usage: vorn_generate --components N --output FILE [--seed S] [--vary PERCENT] [--description FILE]\n");
   return 2;
 }
 
@@ -340,7 +345,7 @@ int main(int argc, char** argv) {
   size_t components = 0;
   uint64_t seed = 1;
   double vary = 0;
-  std::string output;
+  std::string output, description;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--components")
@@ -349,6 +354,8 @@ int main(int argc, char** argv) {
       output = argv[i + 1];
     else if (arg == "--seed")
       seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (arg == "--description")
+      description = argv[i + 1];
     else if (arg == "--vary")
       vary = std::strtod(argv[i + 1], nullptr);
     else
@@ -368,7 +375,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: %zu components, %zu pins, %zu nets, %zu pin pairs, %zu differential pairs\n", output.c_str(),
               components, generator.pins, generator.nets, generator.pinPairs, generator.diffPairs);
-  if (!Halvex::detail::WriteDatabase(*model.Flat(), output, error)) {
+  if (!Halvex::detail::WriteDatabase(*model.Flat(), output, error) ||
+      (!description.empty() && !bench::WriteDescription(*model.Flat(), description, error))) {
     std::fprintf(stderr, "vorn_generate: %s\n", error.c_str());
     return 1;
   }

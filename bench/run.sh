@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks, generates designs of 1,000 to 100,000 components,
 # times the library beside the bare model and SQLite, measures peak memory in
-# a separate process per size and variant, and prints one Markdown table with
-# the machine it ran on.
+# a separate process per size and variant, times `vorn import` of each size's
+# description and of each design written as IPC-2581 (the file deleted after
+# use), and prints one Markdown table with the machine it ran on.
 #
 # The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
 # also to the tracked bench/RESULTS.md.
@@ -46,7 +47,7 @@ fi
 
 # --- Build -------------------------------------------------------------------------
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=ON >&2
-cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench >&2
+cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench vorn_ipc_generate vorn_ipc_bench >&2
 bin=$build/bin
 
 # --- Designs and timings -------------------------------------------------------
@@ -134,18 +135,60 @@ printf '{"components":%s,"json_ms":%s,"write_ms":%s,"bytes":%s,"json_kb":%s,"tex
   "$(span "$t2" "$t3")" "$(span "$t3" "$t4")" "${report_kb:-0}" >"$out/command.json"
 rm -f "$out/dump_$n.json" "$out/dump_copy_$n.json"
 
-# --- The KiCad peer, where its Python module and the importer are there ----------
-board=/usr/share/kicad/demos/video/video.kicad_pcb
+# --- vorn import of each size's description ------------------------------------
+# The same design as design_N.db (same size and seed), written as a
+# description; its import into a directory of its own, database and image.
+for n in $sizes; do
+  described=$work/design_$n.json
+  if [ ! -f "$described" ]; then
+    echo "writing the description of $n components" >&2
+    "$bin/vorn_generate" --components "$n" --output "$work/described_$n.db.part" --description "$described.part" >&2
+    rm -f "$work/described_$n.db.part"
+    mv "$described.part" "$described"
+  fi
+  echo "timing vorn import of $n components" >&2
+  rm -rf "$work/imported_$n"
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$described" --output "$work/imported_$n" --quiet >/dev/null
+  t1=$(date +%s%N)
+  printf '{"components":%s,"ms":%s,"kb":%s,"bytes":%s}\n' "$n" "$(span "$t0" "$t1")" "${kb:-0}" \
+    "$(wc -c <"$described")" >"$out/import_$n.json"
+  rm -rf "$work/imported_$n"
+done
+
+# --- The KiCad peer: its Python module against our import and read ----------------
+# Whole process to whole process on the kicad-demos video board: one Python
+# process that imports pcbnew, loads the board and reads every net, pad and
+# footprint, against `vorn import` of the board plus a process that opens the
+# imported design and reads everything. Debian's kicad package (its pcbnew
+# module, for Debian's own python3) is installed for it unless
+# VORN_BENCH_PEER=no; the boards come from kicad-demos, unpacked into the
+# scratch space.
 ms() { echo "$1 $2" | awk '{ printf "%.3f", ($2 - $1) / 1e6 }'; }
+demos=$work/kicad-demos
+video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
+pcbnew_python() {
+  for candidate in /usr/bin/python3 python3; do
+    "$candidate" -c 'import pcbnew' >/dev/null 2>&1 && { echo "$candidate"; return 0; }
+  done
+  return 1
+}
 why=""
-python3 -c 'import pcbnew' >/dev/null 2>&1 || why="the kicad package (Python module pcbnew) is not installed"
-[ -n "$why" ] || [ -f "$board" ] || why="the kicad-demos video board is not installed ($board)"
-[ -n "$why" ] || "$bin/vorn" import --help >/dev/null 2>&1 || why="this build of vorn has no import command yet"
+pypcb=$(pcbnew_python) || {
+  if [ "${VORN_BENCH_PEER:-yes}" != no ]; then
+    echo "installing kicad for its Python module (the peer of the KiCad row)" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y --no-install-recommends kicad >&2 ||
+      { $sudo apt-get update >&2 && $sudo apt-get install -y --no-install-recommends kicad >&2; } || true
+  fi
+  pypcb=$(pcbnew_python) || why="the kicad package (Python module pcbnew) is not installed"
+}
+[ -n "$why" ] || sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 || why="the kicad-demos boards could not be fetched"
 if [ -z "$why" ]; then
-  pcbnew_ms=$(python3 - "$board" <<'EOF'
-import sys, time
+  cat >"$work/pcbnew_read.py" <<'EOF'
+import sys
 import pcbnew
-start = time.perf_counter()
 board = pcbnew.LoadBoard(sys.argv[1])
 sink = 0
 for name in board.GetNetsByName().keys():
@@ -154,22 +197,32 @@ for fp in board.GetFootprints():
     sink += len(fp.GetValue())
     for pad in fp.Pads():
         sink += len(pad.GetNetname()) + len(pad.GetPinType())
-print("%.3f" % ((time.perf_counter() - start) * 1000))
+print(sink)
 EOF
-  ) || why="pcbnew could not read the board"
-fi
-if [ -z "$why" ]; then
-  imported=$work/kicad_video
-  rm -rf "$imported"
-  t0=$(date +%s%N)
-  if "$bin/vorn" import "$board" --output "$imported" >&2; then
+  # Three runs of each process, in turn: the median time, the largest peak.
+  rm -f "$out/kicad_runs.txt"
+  for run in 1 2 3; do
+    t0=$(date +%s%N)
+    /usr/bin/time -f %M -o "$out/peak_pcbnew.txt" "$pypcb" "$work/pcbnew_read.py" "$video" >/dev/null 2>&1 ||
+      { why="pcbnew could not read the board"; break; }
     t1=$(date +%s%N)
-    reads=$("$bin/vorn_bench" --kicad "$imported") || why="the library could not read the imported board"
-    [ -n "$why" ] || printf '{"pcbnew_ms":%s,"import_ms":%s,%s\n' "$pcbnew_ms" "$(ms "$t0" "$t1")" \
-      "$(echo "$reads" | sed 's/^{//')" >"$out/kicad.json"
-  else
-    why="vorn import failed on the board"
+    imported=$work/kicad_video
+    rm -rf "$imported"
+    /usr/bin/time -f %M -o "$out/peak_import.txt" "$bin/vorn" import "$video" --output "$imported" >/dev/null 2>&1 ||
+      { why="vorn import failed on the board"; break; }
+    t2=$(date +%s%N)
+    /usr/bin/time -f %M -o "$out/peak_read.txt" "$bin/vorn_bench" --kicad "$imported" >"$out/kicad_reads.json" ||
+      { why="the library could not read the imported board"; break; }
+    t3=$(date +%s%N)
+    echo "$(ms "$t0" "$t1") $(tail -n 1 "$out/peak_pcbnew.txt") $(ms "$t1" "$t2") $(tail -n 1 "$out/peak_import.txt") $(ms "$t2" "$t3") $(tail -n 1 "$out/peak_read.txt")" >>"$out/kicad_runs.txt"
+  done
+  if [ -z "$why" ]; then
+    med() { sort -n -k"$1" "$out/kicad_runs.txt" | sed -n 2p | awk -v k="$1" '{ print $k }'; }
+    top() { sort -n -k"$1" "$out/kicad_runs.txt" | tail -n 1 | awk -v k="$1" '{ print $k }'; }
+    printf '{"pcbnew_ms":%s,"pcbnew_kb":%s,"import_ms":%s,"import_kb":%s,"read_process_ms":%s,"read_kb":%s,%s\n' \
+      "$(med 1)" "$(top 2)" "$(med 3)" "$(top 4)" "$(med 5)" "$(top 6)" "$(sed 's/^{//' "$out/kicad_reads.json")" >"$out/kicad.json"
   fi
+  rm -f "$out/kicad_runs.txt" "$out/kicad_reads.json" "$out"/peak_pcbnew.txt "$out"/peak_import.txt "$out"/peak_read.txt
 fi
 [ -z "$why" ] || printf '{"why":"%s"}\n' "$why" >"$out/kicad.json"
 
@@ -190,8 +243,6 @@ else
 fi
 
 # --- The KiCad importer's own speed on the kicad-demos video board ---------------------
-demos=$work/kicad-demos
-video=$demos/usr/share/kicad/demos/video/video.kicad_pcb
 kicad_row="not available: the kicad-demos package could not be fetched"
 if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/vorn_kicad_bench" "$video"); then
   kicad_row=$(echo "$speed" | awk -F'[:,}]' '{ printf "| KiCad board text read and described (video board, %.1f MB) | %s ms | %s MB/s | %s |", $2 / 1e6, $4, $6, ($6 >= 100 && $4 <= 70) ? "yes" : "**no**" }')
@@ -199,6 +250,27 @@ if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/v
 |---|--:|--:|:-:|
 $kicad_row"
 fi
+
+# --- The IPC-2581 import: each size's design written as IPC-2581 and imported ------
+# The files are several GB at 100,000 components: each is made, timed and deleted.
+for n in $sizes; do
+  xml=$work/ipc_$n.xml
+  imported=$work/ipc_db_$n
+  echo "writing $n components as IPC-2581" >&2
+  shape=$("$bin/vorn_ipc_generate" --design "$work/design_$n.db" --output "$xml.part")
+  mv "$xml.part" "$xml"
+  rm -rf "$imported"
+  echo "timing vorn import of $n components' IPC-2581 file ($(wc -c <"$xml") bytes)" >&2
+  rc=0
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$xml" --output "$imported" >&2 || rc=$?
+  t1=$(date +%s%N)
+  import_kb=$kb
+  alone=$("$bin/vorn_ipc_bench" "$xml") || alone='{"read_ms":0}'
+  rm -rf "$imported" "$xml"
+  printf '{"components":%s,"import_ms":%s,"peak_kb":%s,"exit":%s,%s,%s\n' "$n" "$(ms "$t0" "$t1")" "${import_kb:-0}" "$rc" \
+    "$(echo "$shape" | sed 's/^{//; s/}$//')" "$(echo "$alone" | sed 's/^{"bytes":[0-9]*,//; s/^{//')" >"$out/ipc_$n.json"
+done
 
 # --- The table -----------------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

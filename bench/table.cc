@@ -38,6 +38,50 @@ struct Figure {
 
 }  // namespace
 
+// The IPC-2581 import of each size's design written as an IPC-2581 file:
+// vorn import's time and peak beside the reader alone (no database written)
+// and expat alone with empty handlers, the floor under any expat reader.
+static void IpcImportSection(const std::string& dir, const Json& sizes) {
+  std::printf("\nIPC-2581 import (vorn import of each design written as IPC-2581 with its geometry; target: "
+              "≥ 150 MB/s of XML, peak ≤ max(file size, 64 MiB)):\n\n");
+  std::string rows;
+  double fastestExpat = 0, worstShare = 1e300;  // MB/s; the import's rate / expat's
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const Json r = ReadJson(dir + "/ipc_" + std::to_string(n) + ".json");
+    if (!r.is_object() || r.value("bytes", 0.0) <= 0 || r.value("import_ms", 0.0) <= 0) continue;
+    const double bytes = r.value("bytes", 0.0), ms = r.value("import_ms", 0.0), kb = r.value("peak_kb", 0.0);
+    const double rate = bytes / 1e6 / (ms / 1e3);
+    const double limitMib = std::max(bytes / 1048576.0, 64.0);
+    const bool met = r.value("exit", -1) == 0 && rate >= 150 && kb > 0 && kb / 1024 <= limitMib;
+    const double expat = r.value("expat_mb_s", 0.0);
+    if (expat > 0) {
+      fastestExpat = std::max(fastestExpat, expat);
+      worstShare = std::min(worstShare, rate / expat);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "| %ld | %.0f | %.1f | %.0f | %s | %.0f | %.1f | %.1f | %.0f | %.0f | %s |\n", n,
+                  r.value("pins", 0.0), bytes / 1e6, r.value("pins", 0.0) > 0 ? bytes / r.value("pins", 0.0) : 0.0,
+                  Ms(ms).c_str(), rate, kb / 1024, limitMib, r.value("read_mb_s", 0.0), r.value("expat_mb_s", 0.0),
+                  met ? "yes" : "**no**");
+    rows += line;
+  }
+  if (rows.empty()) {
+    std::printf("not available: no IPC-2581 run\n");
+    return;
+  }
+  std::printf("| components | pins | file MB | B/pin | import ms | MB/s | peak MiB | peak limit MiB | reader alone MB/s "
+              "| expat alone MB/s | met |\n|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|:-:|\n%s",
+              rows.c_str());
+  std::printf("\nImport: the whole command (file read, design built, database and its image written), the file in "
+              "the page cache. Reader alone: the file read into the design model without writing it. Expat alone: the "
+              "same file through expat with namespaces and empty handlers, read 1 MiB at a time.\n");
+  if (fastestExpat > 0 && fastestExpat < 150)
+    std::printf("\nExpat alone reads at most %.0f MB/s here: no expat reader can reach 150 MB/s on this machine; the "
+                "import runs at %.0f%% of expat's rate or better.\n",
+                fastestExpat, worstShare * 100);
+}
+
 int Table(const std::string& dir) {
   const Json sizes = ReadJson(dir + "/sizes.json");
   if (!sizes.is_array() || sizes.empty()) {
@@ -142,6 +186,29 @@ int Table(const std::string& dir) {
               "components.\n",
               Mib(kb(largest, "floor", "peak_kb")).c_str(), Mib(kb(largest, "sqlite", "peak_kb")).c_str(), largest);
 
+  // vorn import of each size's description: its time, peak resident memory
+  // and the description's bytes per second.
+  std::map<long, Json> imports;
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const Json imp = ReadJson(dir + "/import_" + std::to_string(n) + ".json");
+    if (imp.is_object() && imp.value("ms", 0.0) > 0) imports[n] = imp;
+  }
+  const auto importPerPin = [&](long n) {
+    return pinsOf(n) > 0 ? imports[n].value("kb", 0.0) * 1024 / pinsOf(n) : 0.0;
+  };
+  if (!imports.empty()) {
+    std::printf("\nvorn import of the same designs' descriptions (database and image written):\n\n");
+    std::printf("| components | pins | description MB | time s | MB/s | peak MiB | peak B/pin |\n");
+    std::printf("|--:|--:|--:|--:|--:|--:|--:|\n");
+    for (const auto& [n, imp] : imports) {
+      const double mb = imp.value("bytes", 0.0) / 1e6, seconds = imp.value("ms", 0.0) / 1000;
+      std::printf("| %ld | %.0f | %s | %s | %s | %s | %s |\n", n, pinsOf(n), Fixed(mb, 1).c_str(),
+                  Fixed(seconds, 2).c_str(), Fixed(mb / seconds, 1).c_str(), Mib(imp.value("kb", 0.0)).c_str(),
+                  Fixed(importPerPin(n), 0).c_str());
+    }
+  }
+
   // Linear growth keeps the cost of one object the same at every size.
   std::printf("\nGrowth from %ld to %ld components (per object; 1.00 is linear):\n\n", smallest, largest);
   std::printf("| figure | library | floor | SQLite |\n|---|--:|--:|--:|\n");
@@ -178,9 +245,18 @@ int Table(const std::string& dir) {
   const double filePerPin = pinsOf(largest) > 0 ? peaks[largest]["image"].value("image_bytes", 0.0) / pinsOf(largest) : 0;
   row("image: file B/pin ≤ 200", filePerPin, filePerPin <= 200, 0);
   const double buildRatio = ratio("open/library", "open/rowsfree");
-  row("database: open and select / lock-free read of every value ≤ 1.3", buildRatio, buildRatio <= 1.3);
-  const double buildPeak = perPin(largest, "library", "walk_hwm_kb");
-  row("database: peak B/pin ≤ 150", buildPeak, buildPeak <= 150, 0);
+  row("database: open and select / lock-free read of every value ≤ 1.15", buildRatio, buildRatio <= 1.15);
+  // Per size: on a small design the process's own baseline (its libraries
+  // and SQLite, about 7 MiB) is more than the figure allows by itself.
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const double buildPeak = perPin(n, "library", "walk_hwm_kb");
+    row("database: peak B/pin ≤ 250, " + std::to_string(n) + " components", buildPeak, buildPeak <= 250, 0);
+  }
+  for (const auto& entry : imports) {
+    const double b = importPerPin(entry.first);
+    row("vorn import of a description: peak B/pin ≤ 600, " + std::to_string(entry.first) + " components", b, b <= 600, 0);
+  }
   for (const char* way : {"library", "image"}) {
     const std::string w = std::string(way) == "library" ? "database" : "image";
     const double typical = ratio((std::string("typical/") + way).c_str(), "typical/floor");
@@ -233,18 +309,46 @@ int Table(const std::string& dir) {
                   Ms(walkImage).c_str());
     notes += line;
   }
+  {
+    // What no build can go below: the process with the library loaded and a
+    // design open through its image, before any of the model is read.
+    const double base = kb(smallest, "image", "open_hwm_kb");
+    std::snprintf(line, sizeof line,
+                  "\nThe process's own baseline: %s MiB with the library loaded and an image open (%s B/pin at %ld "
+                  "components), before any of the model is read; on the smallest designs it is more than a "
+                  "per-pin target allows by itself.\n",
+                  Mib(base).c_str(), Fixed(pinsOf(smallest) > 0 ? base * 1024 / pinsOf(smallest) : 0, 0).c_str(),
+                  smallest);
+    notes += line;
+  }
   std::fputs(notes.c_str(), stdout);
 
   const Json kicad = ReadJson(dir + "/kicad.json");
-  std::printf("\nKiCad peer (the kicad-demos video board: every net, every pad with its net and pin type, every "
-              "footprint with its value):\n\n");
+  std::printf("\nKiCad peer, whole process to whole process (the kicad-demos video board): KiCad's Python module "
+              "loading the board and reading every net, every pad with its net and pin type and every footprint with "
+              "its value, against `vorn import` of the board plus a process that opens the imported design and reads "
+              "the same; the median of three runs, the largest peak:\n\n");
   if (kicad.is_object() && kicad.contains("pcbnew_ms")) {
-    std::printf("| pcbnew load + read ms | vorn import ms | library open ms | library read ms |\n|--:|--:|--:|--:|\n");
-    std::printf("| %s | %s | %s | %s |\n", Ms(kicad.value("pcbnew_ms", 0.0)).c_str(), Ms(kicad.value("import_ms", 0.0)).c_str(),
-                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str());
+    const double pcbnewMs = kicad.value("pcbnew_ms", 0.0);
+    const double ourMs = kicad.value("import_ms", 0.0) + kicad.value("read_process_ms", 0.0);
+    const double pcbnewMiB = kicad.value("pcbnew_kb", 0.0) / 1024;
+    const double ourMiB = std::max(kicad.value("import_kb", 0.0), kicad.value("read_kb", 0.0)) / 1024;
+    std::printf("| process | ms | peak MiB |\n|---|--:|--:|\n");
+    std::printf("| pcbnew: load and read | %s | %.1f |\n", Ms(pcbnewMs).c_str(), pcbnewMiB);
+    std::printf("| vorn import | %s | %.1f |\n", Ms(kicad.value("import_ms", 0.0)).c_str(),
+                kicad.value("import_kb", 0.0) / 1024);
+    std::printf("| open and read the imported design (open %s ms, read %s ms inside it) | %s | %.1f |\n",
+                Ms(kicad.value("open_ms", 0.0)).c_str(), Ms(kicad.value("read_ms", 0.0)).c_str(),
+                Ms(kicad.value("read_process_ms", 0.0)).c_str(), kicad.value("read_kb", 0.0) / 1024);
+    const double speedup = ourMs > 0 ? pcbnewMs / ourMs : 0;
+    const double share = pcbnewMiB > 0 ? ourMiB / pcbnewMiB : 0;
+    std::printf("\n| target | measured | met |\n|---|--:|:-:|\n");
+    std::printf("| pcbnew / (import + read) >= 10 | %.1f | %s |\n", speedup, speedup >= 10 ? "yes" : "**no**");
+    std::printf("| our peak / pcbnew's peak <= 0.1 | %.3f | %s |\n", share, share <= 0.1 ? "yes" : "**no**");
   } else {
     std::printf("not available: %s\n", kicad.is_object() ? kicad.value("why", "unknown").c_str() : "not run");
   }
+  IpcImportSection(dir, sizes);
   return 0;
 }
 

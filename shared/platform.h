@@ -155,6 +155,14 @@ class Platform {
   virtual bool SyncFile(intptr_t file) { return Default()->SyncFile(file); }
   // Closes the handle, even when it reports a failure.
   virtual bool CloseFile(intptr_t file) { return Default()->CloseFile(file); }
+  // Until a file written and closed by other code (SQLite, a stream) is on
+  // the storage device; false with LastErrorText when it cannot be.
+  bool SyncClosedFile(const std::string& path) {
+    const intptr_t file = OpenForWriting(path);
+    if (file == -1) return false;
+    const bool synced = SyncFile(file);
+    return CloseFile(file) && synced;
+  }
   // In one step, replacing a file at to (rename; MoveFileEx with
   // MOVEFILE_REPLACE_EXISTING).
   virtual bool RenameOver(const std::string& from, const std::string& to) { return Default()->RenameOver(from, to); }

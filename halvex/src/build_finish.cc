@@ -57,6 +57,24 @@ namespace {
 
 bool Before(const Link& x, const Link& y) { return x.owner < y.owner || (x.owner == y.owner && x.seq < y.seq); }
 
+// Sorts by owner and seq, ties in the order they came. A stable sort would
+// take a buffer as large as the links; when every seq fits 32 bits, each
+// link's seq and place are packed into one key, which makes every key
+// distinct and an in-place sort gives the same order.
+void SortLinks(std::vector<Link>& links) {
+  const auto fits = [](const Link& l) { return l.seq >= 0 && l.seq <= int64_t{0xFFFFFFFF}; };
+  if (links.size() > 0xFFFFFFFFU || !std::all_of(links.begin(), links.end(), fits)) {
+    std::stable_sort(links.begin(), links.end(), Before);
+    return;
+  }
+  const auto key = [](const Link& l) { return static_cast<uint64_t>(l.seq); };
+  for (size_t i = 0; i < links.size(); ++i) links[i].seq = static_cast<int64_t>(key(links[i]) << 32 | i);
+  std::sort(links.begin(), links.end(), [&](const Link& x, const Link& y) {
+    return x.owner < y.owner || (x.owner == y.owner && key(x) < key(y));
+  });
+  for (Link& l : links) l.seq = static_cast<int64_t>(key(l) >> 32);
+}
+
 }  // namespace
 
 void ListBuild::ToLinks() {
@@ -78,7 +96,7 @@ void ListBuild::Emit(F out) {
       at += r.count;
     }
   } else {
-    if (!std::is_sorted(links_.begin(), links_.end(), Before)) std::stable_sort(links_.begin(), links_.end(), Before);
+    if (!std::is_sorted(links_.begin(), links_.end(), Before)) SortLinks(links_);
     std::vector<uint32_t> members;
     for (size_t i = 0; i < links_.size();) {
       const uint32_t owner = links_[i].owner;
@@ -91,6 +109,14 @@ void ListBuild::Emit(F out) {
   std::vector<Run>().swap(runs_);
   std::vector<Link>().swap(links_);
   ordered_ = true;
+}
+
+// The slots of a name index over count entries: a power of two, at most
+// two thirds full.
+static size_t SlotsFor(uint32_t count) {
+  size_t size = 8;
+  while (size * 2 < size_t{count} * 3) size <<= 1;
+  return size;
 }
 
 // Open addressing at most two thirds full, each name's positions chained
@@ -106,8 +132,7 @@ NameIdx BuildState::Index(Range list, bool pins) {
     return h.fail != 0 && (a->fails[h.fail - 1] & OpBit(op)) != 0;
   };
   const auto name = [&](const Head& h) { return std::string_view(a->text.data() + h.name.off, h.name.len); };
-  size_t size = 8;
-  while (size * 2 < size_t{list.count} * 3) size <<= 1;
+  const size_t size = SlotsFor(list.count);
   idx.slots = Range{Narrow(a->nameSlots.size()), Narrow(size)};
   idx.next = Narrow(a->nameNext.size());
   a->nameSlots.resize(a->nameSlots.size() + size);
@@ -163,6 +188,18 @@ void BuildState::MakeLists() {
   for (uint32_t i = 0; i < a->pins.size(); ++i)
     if (a->pins[i].parent != kNoIndex) AddLink(LPinChildren, a->pins[i].parent, i, i);
   emit(LPinChildren);
+  // The indexes' arrays at their final size at once: grown index by index
+  // they would be copied, old beside new, each time they double.
+  size_t slots = 0, next = 0;
+  const auto count = [&](Range list) {
+    slots += list.count == 0 ? 0 : SlotsFor(list.count);
+    next += list.count;
+  };
+  for (const FConfig& c : a->configs) count(c.enets);
+  for (const FComp& c : a->comps)
+    if (c.pins.count >= kIndexedListMin) count(c.pins);
+  a->nameSlots.reserve(a->nameSlots.size() + slots);
+  a->nameNext.reserve(a->nameNext.size() + next);
   for (FConfig& c : a->configs) c.enetNames = Index(c.enets, false);
   for (FComp& c : a->comps)
     if (c.pins.count >= kIndexedListMin) c.pinNames = Index(c.pins, true);

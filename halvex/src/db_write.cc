@@ -8,6 +8,7 @@
 #include "db_sqlite.h"
 #include "flat_access.h"
 #include "loader.h"
+#include "shared/platform.h"
 
 namespace Halvex {
 namespace detail {
@@ -337,6 +338,11 @@ bool WriteDatabase(const Flat& model, const std::string& path, std::string& erro
       error = path + ": cannot create the database: " + db.Message();
     } else {
       try {
+        // The file is a new temporary, removed when anything fails and
+        // renamed into place only when whole, so a rollback journal and
+        // SQLite's own syncs buy nothing: one sync of the finished file does.
+        db.Exec("PRAGMA journal_mode=OFF");
+        db.Exec("PRAGMA synchronous=OFF");
         db.Exec("BEGIN");
         Writer(db, model).Write(id);
         db.Exec("COMMIT");
@@ -347,6 +353,10 @@ bool WriteDatabase(const Flat& model, const std::string& path, std::string& erro
         error = path + ": cannot write the database: " + e.what();
       }
     }
+  }
+  if (ok && !vorn::Platform::Current()->SyncClosedFile(path)) {
+    error = path + ": cannot write the database: " + vorn::Platform::Current()->LastErrorText();
+    ok = false;
   }
   // A half-written file must not pass for a database.
   if (!ok) std::filesystem::remove(path, ec);

@@ -6,35 +6,43 @@ namespace Halvex {
 namespace detail {
 
 // Texts repeat (pin names, constraint values): each is stored once, found
-// by content in the text area itself.
+// by content in the text area itself. A slot keeps no length: a stored text
+// ends at its NUL, so a text that holds a NUL of its own is stored each time
+// and never looked up.
 TextRef FlatStore::Text(std::string_view s) {
+  if (std::memchr(s.data(), '\0', s.size()) != nullptr) return Append(s);
   if ((textCount_ + 1) * 3 > textSlots_.size() * 2) GrowTexts();
   const uint32_t hash = NameHash(s);
   const size_t mask = textSlots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     TextSlot& slot = textSlots_[i];
-    if (slot.len == kNoIndex) {
-      const TextRef t{Narrow(text.size()), Narrow(s.size())};
-      text.insert(text.end(), s.begin(), s.end());
-      text.push_back('\0');  // a reader may hand the text on as a C string
-      Narrow(text.size());
-      slot = TextSlot{t.off, t.len, hash};
+    if (slot.off == kNoIndex) {
+      const TextRef t = Append(s);
+      slot = TextSlot{t.off, hash};
       ++textCount_;
       return t;
     }
-    if (slot.hash == hash && slot.len == s.size() &&
+    if (slot.hash == hash && text.size() - slot.off > s.size() && text[slot.off + s.size()] == '\0' &&
         (s.empty() || std::memcmp(text.data() + slot.off, s.data(), s.size()) == 0))
-      return TextRef{slot.off, slot.len};
+      return TextRef{slot.off, Narrow(s.size())};
   }
+}
+
+TextRef FlatStore::Append(std::string_view s) {
+  const TextRef t{Narrow(text.size()), Narrow(s.size())};
+  text.insert(text.end(), s.begin(), s.end());
+  text.push_back('\0');  // a reader may hand the text on as a C string
+  Narrow(text.size());
+  return t;
 }
 
 void FlatStore::GrowTexts() {
   std::vector<TextSlot> grown(textSlots_.empty() ? 1024 : textSlots_.size() * 2);
   const size_t mask = grown.size() - 1;
   for (const TextSlot& slot : textSlots_) {
-    if (slot.len == kNoIndex) continue;
+    if (slot.off == kNoIndex) continue;
     size_t i = slot.hash & mask;
-    while (grown[i].len != kNoIndex) i = (i + 1) & mask;
+    while (grown[i].off != kNoIndex) i = (i + 1) & mask;
     grown[i] = slot;
   }
   textSlots_.swap(grown);

@@ -52,10 +52,11 @@ class FlatStore : public Flat::Owner {
 
  private:
   struct TextSlot {
-    uint32_t off = 0;
-    uint32_t len = kNoIndex;  // kNoIndex: free
+    uint32_t off = kNoIndex;  // kNoIndex: free
     uint32_t hash = 0;
   };
+  // Puts s at the end of the text area.
+  TextRef Append(std::string_view s);
   void GrowTexts();
   uint32_t Key(std::string_view key);
   uint32_t DoubleAt(double v);

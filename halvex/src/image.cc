@@ -174,6 +174,8 @@ bool WriteImage(const Flat& model, const Stamp& stamp, const std::string& path, 
     ok = static_cast<bool>(out);
   }
   std::error_code ec;
+  // Synced before the rename, so the name never stands for a part-written image.
+  if (ok && !vorn::Platform::Current()->SyncClosedFile(temp)) ok = false;
   if (!ok) {
     error = path + ": cannot write the image";
     fs::remove(temp, ec);

@@ -188,7 +188,11 @@ bool OpenUntrusted(const std::string& path, sqlite3** db, WorkBudget& budget, st
   sqlite3_busy_timeout(d, kBusyTimeoutMs);
   sqlite3_progress_handler(d, kOpsPerCall, OnProgress, &budget);
   // Sorts and temporary tables stay in memory: nothing is written to disk.
-  if (!Exec(d, "PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0; PRAGMA temp_store = MEMORY; PRAGMA query_only = ON",
+  // Every read walks its tables once, in order, so a small page cache loses
+  // nothing, and what a large one holds would sit beside the model it builds.
+  if (!Exec(d,
+            "PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0; PRAGMA temp_store = MEMORY; PRAGMA query_only = ON; "
+            "PRAGMA cache_size = -256",
             budget, reason))
     return false;
   sqlite3_set_authorizer(d, Authorize, nullptr);

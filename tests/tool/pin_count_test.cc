@@ -1,6 +1,6 @@
 // One count of pins in every command: a KiCad board whose footprints have
 // mounting holes (pads without a number) gives the same component pins and
-// the same mounting holes in import's summary, dump and the report.
+// the same mounting holes in import's summary, dump, get, table and the report.
 #include <regex>
 #include <string>
 
@@ -62,6 +62,16 @@ TEST(PinCount, EveryCommandCountsComponentPinsAndMountingHolesApart) {
   const tool::Run text = tool::Vorn({"get", db, "component", "H1"});
   EXPECT_NE(text.out.find("  pin_count: 0\n  special_pins\n    mounting_holes: 1\n"), std::string::npos) << text.out;
   EXPECT_NE(tool::Vorn({"get", db, "component", "R1"}).out.find("  special_pins: none\n"), std::string::npos);
+
+  // The table's columns are the dump's members, and its pins the component pins.
+  const nlohmann::json rows = tool::Parsed(
+      tool::Vorn({"table", db, "components", "--columns", "name,pin_count,special_pins", "--format", "json"}));
+  ASSERT_EQ(rows.size(), dump["components"].size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["pin_count"], dump["components"][i]["pin_count"]) << rows[i]["name"];
+    EXPECT_EQ(rows[i]["special_pins"], dump["components"][i]["special_pins"]) << rows[i]["name"];
+  }
+  EXPECT_EQ(tool::Vorn({"table", db, "pins", "--columns", "ref"}).out, "ref\r\nJ1.1\r\nJ1.2\r\nR1.1\r\nR1.2\r\n");
 
   const tool::Run report = tool::Vorn({"report", db, "--output", dir.path() + "/r.html"});
   ASSERT_EQ(report.exitCode, 0) << report.Describe();

@@ -199,6 +199,75 @@ TEST(Table, EveryMemberIsTheDumpsValue) {
             "name,MIN_LINE_WIDTH\r\n(Default),5mil\r\nPower,20mil\r\nPower/Core,\r\n");
 }
 
+// --units: the length members (metres) and the length keys' constraints
+// (nanometres) of the text forms in the unit, everything else as without it;
+// JSON never changes. TOP stores HEIGHT 35000, "Core, 1" 1524001 (a length
+// only mil's five decimals tell apart) and BOT DIFF_SPACING 127000.
+TEST(Table, UnitsChangeTheLengthsOfTheTextForms) {
+  const std::string columns = "name,thickness,trace_width,HEIGHT,DIFF_SPACING,DIELCONST";
+  struct Case {
+    const char* unit;  // nullptr: no --units
+    const char* format;
+    std::string expected;
+  };
+  const std::string um = "\xC2\xB5m";
+  const Case cases[] = {
+      {nullptr, "csv",
+       "name,thickness,trace_width,HEIGHT,DIFF_SPACING,DIELCONST\r\nTOP,3.5e-05,0.0001524,35000,,\r\n"
+       "\"Core, 1\",0.001524001,0.0001524,1524001,,4.2\r\nBOT,1.7145e-05,0.0001524,,127000,\r\n"},
+      {"mm", "csv",
+       "name,thickness,trace_width,HEIGHT,DIFF_SPACING,DIELCONST\r\nTOP,0.035 mm,0.1524 mm,0.035 mm,,\r\n"
+       "\"Core, 1\",1.524001 mm,0.1524 mm,1.524001 mm,,4.2\r\nBOT,0.017145 mm,0.1524 mm,,0.127 mm,\r\n"},
+      {"mil", "tsv",
+       "name\tthickness\ttrace_width\tHEIGHT\tDIFF_SPACING\tDIELCONST\nTOP\t1.37795 mil\t6 mil\t1.37795 mil\t\t\n"
+       "Core, 1\t60.00004 mil\t6 mil\t60.00004 mil\t\t4.2\nBOT\t0.675 mil\t6 mil\t\t5 mil\t\n"},
+      {"um", "markdown",
+       "| name | thickness | trace_width | HEIGHT | DIFF_SPACING | DIELCONST |\n| --- | --- | --- | --- | --- | --- |\n"
+       "| TOP | 35 " + um + " | 152.4 " + um + " | 35 " + um + " | | |\n"
+       "| Core, 1 | 1524.001 " + um + " | 152.4 " + um + " | 1524.001 " + um + " | | 4.2 |\n"
+       "| BOT | 17.145 " + um + " | 152.4 " + um + " | | 127 " + um + " | |\n"},
+      {"m", "csv",
+       "name,thickness,trace_width,HEIGHT,DIFF_SPACING,DIELCONST\r\nTOP,0.000035 m,0.0001524 m,0.000035 m,,\r\n"
+       "\"Core, 1\",0.001524001 m,0.0001524 m,0.001524001 m,,4.2\r\nBOT,0.000017145 m,0.0001524 m,,0.000127 m,\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit ? c.unit : "(none)") + " " + c.format);
+    std::vector<std::string> args = {"table", kTable, "layers", "--columns", columns, "--format", c.format};
+    if (c.unit) args.insert(args.end(), {"--units", c.unit});
+    const tool::Run run = Vorn(args);
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, c.expected);
+  }
+  const std::vector<std::string> json = {"table", kTable, "layers", "--columns", columns, "--format", "json"};
+  std::vector<std::string> jsonMil = json;
+  jsonMil.insert(jsonMil.end(), {"--units", "mil"});
+  EXPECT_EQ(Vorn(jsonMil).out, Vorn(json).out);
+  EXPECT_EQ(tool::Parsed(Vorn(jsonMil))[0]["thickness"], 3.5e-05);
+}
+
+// --where tests the text a cell shows, in the unit chosen.
+TEST(Table, UnitsFilterOnTheTextShown) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string names;
+  };
+  const Case cases[] = {
+      {{"--units", "mm", "--where", "thickness=0.035 mm"}, "TOP\r\n"},
+      {{"--units", "mil", "--where", "HEIGHT~mil$"}, "TOP\r\n\"Core, 1\"\r\n"},
+      {{"--units", "mil", "--where", "DIFF_SPACING=5 mil"}, "BOT\r\n"},
+      {{"--where", "DIFF_SPACING=127000"}, "BOT\r\n"},
+      {{"--units", "mil", "--where", "DIFF_SPACING=127000"}, ""},
+      {{"--units", "mil", "--where", "DIELCONST=4.2"}, "\"Core, 1\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"table", kTable, "layers", "--columns", "name"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const tool::Run run = Vorn(args);
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, "name\r\n" + c.names) << c.args.back();
+  }
+}
+
 TEST(Table, DefaultColumns) {
   EXPECT_EQ(Vorn({"table", kTable, "classes"}).out,
             "full_name,name,parent\r\nFast,Fast,\r\nFast/DDR,DDR,Fast\r\nFast/DDR/Byte0,Byte0,Fast/DDR\r\n"

@@ -82,14 +82,14 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
   const std::string example = VORN_TOOL_EXAMPLE;
   struct Expected {
     const char* unit;  // nullptr: no --units
-    std::string hundredMicrons, traceWidth;
+    std::string hundredMicrons, traceWidth, oneMetre;
   };
   const Expected units[] = {
-      {nullptr, std::string("100 ") + kMicro, "152.4 " + std::string(kMicro)},
-      {"mm", "0.1 mm", "0.1524 mm"},
-      {"mil", "3.93701 mil", "6 mil"},
-      {"um", std::string("100 ") + kMicro, "152.4 " + std::string(kMicro)},
-      {"m", "0.0001 m", "0.0001524 m"},
+      {nullptr, std::string("100 ") + kMicro, "152.4 " + std::string(kMicro), "1 m"},
+      {"mm", "0.1 mm", "0.1524 mm", "1000 mm"},
+      {"mil", "3.93701 mil", "6 mil", "39370.07874 mil"},
+      {"um", std::string("100 ") + kMicro, "152.4 " + std::string(kMicro), "1000000 " + std::string(kMicro)},
+      {"m", "0.0001 m", "0.0001524 m", "1 m"},
   };
   for (const auto& u : units) {
     SCOPED_TRACE(u.unit ? u.unit : "(none)");
@@ -115,6 +115,13 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
     const tool::Run key = with({"get", example, "layer", "BOTTOM", "TRACE_WIDTH"});
     EXPECT_EQ(key.out, "TRACE_WIDTH = " + width + "\n") << key.Describe();
 
+    // Stored values and a getter's fixed default (TYP_TRACE_WIDTH's 1 m) alike.
+    const tool::Run effective = with({"get", "--effective", example, "net", "DQ0", "TYP_TRACE_WIDTH"});
+    EXPECT_NE(effective.out.find("  layer BOTTOM\n    TYP_TRACE_WIDTH = " + width + "  (layer rule (Default) / BOTTOM; "
+                                 "overrides fixed default typ_trace_width = " + u.oneMetre + ")\n"),
+              std::string::npos)
+        << effective.Describe();
+
     const tool::Run diff = with({"diff", example, example, "--right-config", "Alternate"});
     ASSERT_EQ(diff.exitCode, 1) << diff.Describe();
     EXPECT_NE(diff.out.find("TRACE_WIDTH = " + width + " -> (none)\n"), std::string::npos) << diff.out;
@@ -123,6 +130,21 @@ TEST(Units, EveryTextCommandShowsLengthsInTheUnit) {
     const tool::Run report = with({"report", example, "--stackup-svg", dir.path() + "/s.svg"});
     ASSERT_EQ(report.exitCode, 0) << report.Describe();
     EXPECT_NE(tool::ReadFile(dir.path() + "/s.svg").find("DIEL1 \xC2\xB7 " + u.hundredMicrons + " "), std::string::npos);
+
+    // The table's cells are the dump's values until a unit is chosen (the
+    // constraint's text as the database wrote it).
+    const tool::Run table = with({"table", example, "layers", "--columns", "name,thickness,HEIGHT,DIELCONST", "--where",
+                                  "name=DIEL1"});
+    EXPECT_EQ(table.out, "name,thickness,HEIGHT,DIELCONST\r\nDIEL1," +
+                             (u.unit ? u.hundredMicrons + "," + u.hundredMicrons : std::string("0.0001,1e+05")) +
+                             ",4.2\r\n")
+        << table.Describe();
+
+    // The example rules' minimum clearance, 0.1 mm, in a finding's message.
+    tool::WriteFile(dir.path() + "/rules.toml", tool::Vorn({"check", "--example-rules"}).out);
+    const tool::Run check = with({"check", example, "--rules", dir.path() + "/rules.toml"});
+    EXPECT_EQ(check.exitCode, 1) << check.Describe();
+    EXPECT_NE(check.out.find("to hold to the minimum " + u.hundredMicrons + "\n"), std::string::npos) << check.out;
   }
 }
 
@@ -163,6 +185,8 @@ TEST(Units, ABadUnitIsAUsageError) {
       {"get", example, "layer", "DIEL1"},
       {"diff", example, example},
       {"report", example, "--output", "/dev/null"},
+      {"table", example, "layers"},
+      {"check", example, "--example-rules"},
   };
   for (const auto& command : commands) {
     for (const char* bad : {"ft", "MM", ""}) {

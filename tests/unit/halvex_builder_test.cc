@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,72 @@ TEST(HalvexBuilder, RowsComeOutInSeqOrder) {
   EXPECT_EQ(names(f.pnets.p[n].pins), "cdba");
   ASSERT_EQ(f.comps.p[c].cons.count, 1u);
   EXPECT_EQ(halvex_test::KeyOf(f, f.comps.p[c].cons.begin), "NEW");
+}
+
+// Seqs anywhere in 64 bits (a file's own numbers: negative, past 32 bits,
+// at the ends) sort the same, equal ones in the order they came.
+TEST(HalvexBuilder, SeqsOfAnyRangeSortTheSame) {
+  const int64_t kMin = std::numeric_limits<int64_t>::min(), kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    const char* what;
+    std::vector<int64_t> seqs;  // of pins e, f, g, h, in that order
+    const char* order;
+  } cases[] = {
+      {"small", {3, 1, 3, 0}, "hfeg"},
+      {"at the 32-bit edge", {0xFFFFFFFFLL, 0, 0xFFFFFFFFLL, 1}, "fheg"},
+      {"past 32 bits", {int64_t{1} << 40, 7, int64_t{1} << 33, 7}, "fhge"},
+      {"negative", {-1, 5, -1, -9}, "hegf"},
+      {"the ends", {kMax, kMin, kMax, 0}, "fheg"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    DesignBuilder b;
+    b.BeginSnapshot();
+    b.BeginConfig();
+    const uint32_t c = b.ComponentAt(0, Named("U1"));
+    const uint32_t n = b.PNetAt(0, Named("N"), 0, Ref::None());
+    const char* const pinNames[] = {"e", "f", "g", "h"};
+    for (size_t i = 0; i < 4; ++i) {
+      const uint32_t pin = b.PinAt(Ref::Handle(c), t.seqs[i], Named(pinNames[i]), 0, 0, Ref::None(), Ref::None(), 0);
+      b.PNetPinAt(n, pin, t.seqs[i]);
+    }
+    b.EndConfig();
+    b.EndSnapshot();
+    DesignModel model;
+    b.Finish(model);
+    const Flat& f = *model.Flat();
+    const auto names = [&](Range r) {
+      std::string out;
+      for (uint32_t p : ListOf(f, r)) out += NameOf(f, f.pins.p[p].h);
+      return out;
+    };
+    EXPECT_EQ(names(f.comps.p[c].pins), t.order);
+    EXPECT_EQ(names(f.pnets.p[n].pins), t.order);
+  }
+}
+
+// Texts are stored once each, and one that holds a NUL is never taken for
+// another that it begins or ends like.
+TEST(HalvexBuilder, TextsWithANulKeepTheirOwnBytes) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {"A"s, "A\0B"s, "A"s, "A\0"s, ""s, "\0"s, "A\0B"s, "B"s, ""s};
+  DesignBuilder b;
+  b.BeginSnapshot();
+  b.BeginConfig();
+  for (size_t i = 0; i < names.size(); ++i) b.ComponentAt(static_cast<int64_t>(i), ObjectHead{true, names[i], 1, 0});
+  b.EndConfig();
+  b.EndSnapshot();
+  DesignModel model;
+  b.Finish(model);
+  const Flat& f = *model.Flat();
+  ASSERT_EQ(f.comps.n, names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string_view got;
+    ASSERT_TRUE(f.Text(f.comps.p[i].h.name, got)) << i;
+    EXPECT_EQ(std::string(got), names[i]) << i;
+  }
+  // A repeated text without a NUL is the same stored text.
+  EXPECT_EQ(f.comps.p[0].h.name.off, f.comps.p[2].h.name.off);
 }
 
 }  // namespace

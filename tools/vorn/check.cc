@@ -14,6 +14,7 @@
 #include "input_kind.h"
 #include "output.h"
 #include "session.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -131,6 +132,8 @@ void AddCheckCommand(CLI::App& app, Commands& commands) {
       ->type_name("FINDINGS");
   sub->add_option("--write-baseline", options->writeBaseline, "Also write this run's findings as a baseline file")
       ->type_name("PATH");
+  AddUnitsOption(*sub, std::string("Write the lengths of the findings' messages in this unit (") + LengthUnitWords() +
+                           "; default: the unit that reads best for each value), in every format");
   sub->add_flag("--example-rules", options->exampleRules, "Print a commented starting rules file, and exit");
   commands.emplace_back(sub, [options] {
     try {

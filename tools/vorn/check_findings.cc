@@ -182,7 +182,9 @@ void ApplyBaseline(Baseline& baseline, std::vector<Finding>& findings) {
 }
 
 std::string LengthWords(double nanometres) {
-  return nanometres == 0 ? "0" : NanometresIn(nanometres, LengthUnit::kReadable);
+  // --units names the unit of every length a message gives; else the one that reads best.
+  const LengthUnit unit = TextLengthUnit();
+  return nanometres == 0 && unit == LengthUnit::kReadable ? "0" : NanometresIn(nanometres, unit);
 }
 
 std::optional<double> RuleNumber(const CheckDesign& design, const Json& rule, const std::string& key,

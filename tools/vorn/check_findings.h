@@ -88,7 +88,8 @@ void CheckStackupSymmetric(const CheckDesign& design, const CheckConfig& config,
 void CheckStackupReferencePlane(const CheckDesign& design, const CheckConfig& config, FindingSink& sink);
 
 // Helpers the checks share.
-// A length in nanometres as messages show it ("0.1 mm").
+// A length in nanometres as messages show it ("100 µm"; in the unit --units
+// chose, "0.1 mm").
 std::string LengthWords(double nanometres);
 // A value of key for a net class rule: its own, else (Default)'s; from is
 // set to the rule that gave it.

@@ -4,6 +4,7 @@
 
 #include "numbers.h"
 #include "render.h"
+#include "units.h"
 
 namespace vorn_tool {
 
@@ -21,13 +22,14 @@ Json ValueJson(const SourcedValue& value) {
   return out;
 }
 
-std::string ValueText(const SourcedValue& value) {
-  if (value.stored) return ConstraintText(ConstraintValue(*value.stored));
+// key names the value, so that a length key's number takes the unit --units chose.
+std::string ValueText(const SourcedValue& value, const std::string& key) {
+  if (value.stored) return ConstraintText(ConstraintValue(*value.stored), key);
   switch (value.shape) {
     case AnswerShape::kYesNo:
       return value.answer != 0.0 ? "yes" : "no";
     case AnswerShape::kLength:
-      return ReadableLength(value.answer);
+      return LengthText(value.answer);
     case AnswerShape::kNumber:
       break;
   }
@@ -42,10 +44,10 @@ std::string SourceText(const SourcedValue& value) {
 }
 
 void RenderValue(std::ostream& out, const EffectiveValue& value, const std::string& pad) {
-  out << pad << Escaped(value.key) << " = " << ValueText(value.value) << "  (" << SourceText(value.value);
+  out << pad << Escaped(value.key) << " = " << ValueText(value.value, value.key) << "  (" << SourceText(value.value);
   for (size_t i = 0; i < value.overridden.size(); ++i) {
     const SourcedValue& other = value.overridden[i];
-    out << (i == 0 ? "; overrides " : ", ") << SourceText(other) << " = " << ValueText(other);
+    out << (i == 0 ? "; overrides " : ", ") << SourceText(other) << " = " << ValueText(other, value.key);
   }
   out << ")\n";
 }

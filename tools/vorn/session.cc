@@ -30,15 +30,17 @@ void AddJsonOptions(CLI::App& sub, DesignOptions& options) {
   sub.add_flag("--compact", options.compact, "The JSON document on one line (implies --json)");
 }
 
-void AddUnitsOption(CLI::App& sub) {
+void AddUnitsOption(CLI::App& sub, const std::string& help) {
   sub.add_option_function<std::string>(
          "--units",
          [](const std::string& word) {
            LengthUnit unit = LengthUnit::kReadable;
            if (ParseLengthUnit(word, unit)) ChooseTextLengthUnit(unit);
          },
-         std::string("Show every length of the text output in this unit (") + LengthUnitWords() +
-             "; default: the unit that reads best for each value); JSON stays in metres and stored numbers")
+         !help.empty() ? help
+                       : std::string("Show every length of the text output in this unit (") + LengthUnitWords() +
+                             "; default: the unit that reads best for each value); JSON stays in metres and stored "
+                             "numbers")
       ->type_name("UNIT")
       ->check([](const std::string& word) {
         LengthUnit unit = LengthUnit::kReadable;

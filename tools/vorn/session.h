@@ -33,8 +33,9 @@ void AddDesignOptions(CLI::App& sub, DesignOptions& options, bool streamed = fal
 // Adds --json and --compact alone.
 void AddJsonOptions(CLI::App& sub, DesignOptions& options);
 // Adds --units UNIT, which chooses the unit of every length in the text
-// output (units.h) as it is parsed; AddDesignOptions adds it too.
-void AddUnitsOption(CLI::App& sub);
+// output (units.h) as it is parsed; AddDesignOptions adds it too. help, when
+// given, replaces the option's description.
+void AddUnitsOption(CLI::App& sub, const std::string& help = std::string());
 
 // The units of the JSON output, which --units never changes:
 // {"length": "m", "constraint_lengths": "nm"}: the interfaces' lengths in

@@ -10,6 +10,7 @@
 #include "session.h"
 #include "table_formats.h"
 #include "table_rows.h"
+#include "table_units.h"
 
 namespace vorn_tool {
 
@@ -71,7 +72,15 @@ int RunTable(const TableOptions& options) {
   Table table(session.Api(), kind);
   if (!table.Prepare(options.columns, wheres, error)) return usage(error);
 
-  std::unique_ptr<TableWriter> writer = MakeTableWriter(options.format, std::cout);
+  // --units changes the text forms only, filters included, so that --where
+  // tests what the table shows; JSON keeps the dump's values.
+  Table::CellShow show;
+  const LengthUnit unit = TextLengthUnit();
+  if (options.format != "json" && unit != LengthUnit::kReadable) {
+    show = [unit](const TableColumn& column, const TableCell& cell) { return CellTextIn(column, cell, unit); };
+    table.FilterOn(show);
+  }
+  std::unique_ptr<TableWriter> writer = MakeTableWriter(options.format, std::cout, show);
   writer->Header(table.Columns());
   table.Start();
   std::vector<TableCell> cells;
@@ -100,11 +109,15 @@ void AddTableCommand(CLI::App& app, Commands& commands) {
       ->check(CLI::IsMember({"csv", "tsv", "json", "markdown"}));
   sub->add_option("-s,--snapshot", options->design.snapshot, "The snapshot (default: the first)");
   sub->add_option("-c,--config", options->design.config, "The configuration (default: the snapshot's first)");
+  AddUnitsOption(*sub, std::string("Show the lengths of csv, tsv and markdown in this unit (") + LengthUnitWords() +
+                           "); default, and always in json: metres, constraints as stored");
   sub->footer(
       "Default columns: components name,value,model,tech,pin_count; pins ref,component,pnet,direction_text;\n"
       "nets name,class,rule,dif_pair,pnets; pairs name,first,second; classes full_name,name,parent;\n"
       "layers name,number,conductor,plane,thickness,dielectric_constant; rules name.\n"
-      "A constraint column shows the constraint's text, empty where the object has none.");
+      "A constraint column shows the constraint's text, empty where the object has none.\n"
+      "With --units, a length cell of csv, tsv and markdown is its number in that unit and the unit's name,\n"
+      "and --where tests that text.");
   commands.emplace_back(sub, [options] { return RunTable(*options); });
 }
 

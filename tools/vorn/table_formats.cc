@@ -1,5 +1,7 @@
 #include "table_formats.h"
 
+#include <utility>
+
 #include "writers.h"
 
 namespace vorn_tool {
@@ -47,21 +49,42 @@ std::string MarkdownCell(const std::string& text) {
 
 namespace {
 
-// Fields joined by a separator, each line ended by end.
-class SeparatedWriter : public TableWriter {
+// A text form: each cell's text as show gives it, for the columns of the header.
+class TextWriter : public TableWriter {
  public:
-  SeparatedWriter(std::ostream& out, char separator, const char* end, std::string (*field)(const std::string&))
-      : out_(out), separator_(separator), end_(end), field_(field) {}
+  explicit TextWriter(Table::CellShow show) : show_(std::move(show)) {}
   void Header(const std::vector<TableColumn>& columns) override {
-    for (size_t i = 0; i < columns.size(); ++i) out_ << (i ? std::string(1, separator_) : "") << field_(columns[i].name);
-    out_ << end_;
+    columns_ = columns;
+    WriteHeader();
   }
+
+ protected:
+  virtual void WriteHeader() = 0;
+  std::string Text(const std::vector<TableCell>& cells, size_t i) const {
+    return show_ && i < columns_.size() ? show_(columns_[i], cells[i]) : CellText(cells[i]);
+  }
+  std::vector<TableColumn> columns_;
+
+ private:
+  Table::CellShow show_;
+};
+
+// Fields joined by a separator, each line ended by end.
+class SeparatedWriter : public TextWriter {
+ public:
+  SeparatedWriter(std::ostream& out, Table::CellShow show, char separator, const char* end,
+                  std::string (*field)(const std::string&))
+      : TextWriter(std::move(show)), out_(out), separator_(separator), end_(end), field_(field) {}
   void Row(const std::vector<TableCell>& cells) override {
-    for (size_t i = 0; i < cells.size(); ++i) out_ << (i ? std::string(1, separator_) : "") << field_(CellText(cells[i]));
+    for (size_t i = 0; i < cells.size(); ++i) out_ << (i ? std::string(1, separator_) : "") << field_(Text(cells, i));
     out_ << end_;
   }
 
  private:
+  void WriteHeader() override {
+    for (size_t i = 0; i < columns_.size(); ++i) out_ << (i ? std::string(1, separator_) : "") << field_(columns_[i].name);
+    out_ << end_;
+  }
   std::ostream& out_;
   char separator_;
   const char* end_;
@@ -85,38 +108,38 @@ class JsonTableWriter : public TableWriter {
   size_t rows_ = 0;
 };
 
-class MarkdownWriter : public TableWriter {
+class MarkdownWriter : public TextWriter {
  public:
-  explicit MarkdownWriter(std::ostream& out) : out_(out) {}
-  void Header(const std::vector<TableColumn>& columns) override {
-    std::string rule = "|";
-    out_ << '|';
-    for (const auto& column : columns) {
-      out_ << ' ' << MarkdownCell(column.name) << " |";
-      rule += " --- |";
-    }
-    out_ << '\n' << rule << '\n';
-  }
+  MarkdownWriter(std::ostream& out, Table::CellShow show) : TextWriter(std::move(show)), out_(out) {}
   void Row(const std::vector<TableCell>& cells) override {
     out_ << '|';
-    for (const auto& cell : cells) {
-      const std::string text = MarkdownCell(CellText(cell));
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const std::string text = MarkdownCell(Text(cells, i));
       out_ << (text.empty() ? " |" : " " + text + " |");
     }
     out_ << '\n';
   }
 
  private:
+  void WriteHeader() override {
+    std::string rule = "|";
+    out_ << '|';
+    for (const auto& column : columns_) {
+      out_ << ' ' << MarkdownCell(column.name) << " |";
+      rule += " --- |";
+    }
+    out_ << '\n' << rule << '\n';
+  }
   std::ostream& out_;
 };
 
 }  // namespace
 
-std::unique_ptr<TableWriter> MakeTableWriter(const std::string& format, std::ostream& out) {
-  if (format == "csv") return std::make_unique<SeparatedWriter>(out, ',', "\r\n", &CsvField);
-  if (format == "tsv") return std::make_unique<SeparatedWriter>(out, '\t', "\n", &TsvField);
+std::unique_ptr<TableWriter> MakeTableWriter(const std::string& format, std::ostream& out, Table::CellShow show) {
+  if (format == "csv") return std::make_unique<SeparatedWriter>(out, std::move(show), ',', "\r\n", &CsvField);
+  if (format == "tsv") return std::make_unique<SeparatedWriter>(out, std::move(show), '\t', "\n", &TsvField);
   if (format == "json") return std::make_unique<JsonTableWriter>(out);
-  if (format == "markdown") return std::make_unique<MarkdownWriter>(out);
+  if (format == "markdown") return std::make_unique<MarkdownWriter>(out, std::move(show));
   return nullptr;
 }
 

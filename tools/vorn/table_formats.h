@@ -28,8 +28,11 @@ class TableWriter {
   virtual void Close() {}
 };
 
-// "csv", "tsv", "json", "markdown"; null for any other name.
-std::unique_ptr<TableWriter> MakeTableWriter(const std::string& format, std::ostream& out);
+// "csv", "tsv", "json", "markdown"; null for any other name. The text forms
+// write each cell as show gives it (CellText when empty); JSON writes the
+// values themselves.
+std::unique_ptr<TableWriter> MakeTableWriter(const std::string& format, std::ostream& out,
+                                             Table::CellShow show = Table::CellShow());
 
 // One field in CSV (quoted where it must be), and in TSV.
 std::string CsvField(const std::string& text);

@@ -430,7 +430,10 @@ bool Table::Next(std::vector<TableCell>& cells) {
       all[i] = std::move(cell);
     }
     bool kept = true;
-    for (const auto& filter : filters_) kept = kept && filter.test(CellText(all[filter.cell]));
+    for (const auto& filter : filters_) {
+      const TableCell& cell = all[filter.cell];
+      kept = kept && filter.test(show_ ? show_(read_[filter.cell], cell) : CellText(cell));
+    }
     if (!kept) continue;
     all.resize(columns_.size());
     cells = std::move(all);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "walk.h"
@@ -93,6 +94,11 @@ class Table {
   void Start();
   bool Next(std::vector<TableCell>& cells);
 
+  // The text a filter tests a cell by; CellText unless set (vorn table sets
+  // the text it writes, lengths in the unit --units chose).
+  using CellShow = std::function<std::string(const TableColumn&, const TableCell&)>;
+  void FilterOn(CellShow show) { show_ = std::move(show); }
+
  private:
   struct Filter {
     size_t cell;  // in the cells of every column, the shown ones first
@@ -106,6 +112,7 @@ class Table {
   std::vector<TableColumn> columns_;  // shown
   std::vector<TableColumn> read_;     // shown, then the filters' others
   std::vector<Filter> filters_;
+  CellShow show_;
   std::unique_ptr<ObjectCursor> cursor_;
 };
 
