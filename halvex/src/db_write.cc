@@ -3,7 +3,9 @@
 // its kind's array plus one; its seq its place in its owner's list.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "db_sqlite.h"
 #include "flat_access.h"
@@ -42,7 +44,7 @@ class Writer {
       Common(snap, s + 1, s, sr.h).Run();
       if (!m_.texts.Holds(sr.blocks) || !m_.configs.Holds(sr.configs)) Fail("a snapshot's lists lie outside the model");
       for (uint32_t b = 0; b < sr.blocks.count; ++b)
-        block.Bind(int64_t{s} + 1).Bind(int64_t{b}).Bind(TextOf(m_.texts.p[sr.blocks.begin + b])).Run();
+        block.Bind(int64_t{s} + 1).Bind(int64_t{b}).BindKept(TextOf(m_.texts.p[sr.blocks.begin + b])).Run();
       for (uint32_t c = 0; c < sr.configs.count; ++c) {
         const uint32_t ci = sr.configs.begin + c;
         Common(config, ci + 1, c, m_.configs.p[ci].h).Bind(int64_t{s} + 1).Run();
@@ -73,15 +75,22 @@ class Writer {
       default: return 0;
     }
   }
-  std::string TextOf(TextRef t) const {
+  // The model's texts stay put while it is written: bound without a copy.
+  std::string_view TextOf(TextRef t) const {
     std::string_view s;
     m_.Text(t, s);
-    return std::string(s);
+    return s;
+  }
+  // A fail mask's names, made once per mask: most records share a few.
+  const std::string& Fails(uint64_t mask) {
+    auto it = failNames_.find(mask);
+    if (it == failNames_.end()) it = failNames_.emplace(mask, FailNames(mask)).first;
+    return it->second;
   }
   Stmt& Common(Stmt& st, int64_t id, int64_t seq, const Head& h) {
     std::string_view name;
     const bool named = m_.Text(h.name, name);
-    return st.Bind(id).Bind(seq).BindOpt(named, std::string(name)).Bind(int64_t{h.index}).Bind(FailNames(m_.FailOf(h.fail)));
+    return st.Bind(id).Bind(seq).BindKeptOpt(named, name).Bind(int64_t{h.index}).BindKept(Fails(m_.FailOf(h.fail)));
   }
   static std::optional<int64_t> Ref(uint32_t index) {
     if (index == kNoIndex) return std::nullopt;
@@ -180,7 +189,7 @@ class Writer {
     {
       std::string_view name;
       const bool named = m_.Text(d->h.name, name);
-      design.Bind(cfgId_).BindOpt(named, std::string(name)).Bind(int64_t{d->h.index}).Bind(FailNames(m_.FailOf(d->h.fail))).Run();
+      design.Bind(cfgId_).BindKeptOpt(named, name).Bind(int64_t{d->h.index}).BindKept(Fails(m_.FailOf(d->h.fail))).Run();
     }
     Constraints(Kind::Design, cfgId_, d->cons);
 
@@ -213,7 +222,7 @@ class Writer {
     Stmt var(db_, "INSERT INTO const_var VALUES(?,?,?,?,?,?,?,?)");
     Rows(Kind::ConstVar, [&](uint32_t i) {
       const FConstVar& r = m_.constVars.p[i];
-      Row(var, Kind::ConstVar, i, r.h).Bind(int64_t{r.type}).Bind(TextOf(r.value)).Run();
+      Row(var, Kind::ConstVar, i, r.h).Bind(int64_t{r.type}).BindKept(TextOf(r.value)).Run();
     });
     Stmt comp(db_, "INSERT INTO component VALUES(?,?,?,?,?,?)");
     Rows(Kind::Component, [&](uint32_t i) { Row(comp, Kind::Component, i, m_.comps.p[i].h).Run(); });
@@ -225,12 +234,12 @@ class Writer {
       const bool labelled = m_.Text(r.label, label);
       Row(logical, Kind::LogicalComp, i, r.h)
           .Bind(int64_t{owner_[static_cast<int>(Kind::LogicalComp)][i]} + 1)
-          .BindOpt(labelled, std::string(label))
+          .BindKeptOpt(labelled, label)
           .Run();
       if (!m_.attributes.Holds(r.attributes)) Fail("attributes lie outside the model");
       for (uint32_t a = 0; a < r.attributes.count; ++a) {
         const FAttribute& at = m_.attributes.p[r.attributes.begin + a];
-        attr.Bind(int64_t{i} + 1).Bind(int64_t{a}).Bind(TextOf(at.name)).Bind(int64_t{at.type}).Bind(TextOf(at.value)).Run();
+        attr.Bind(int64_t{i} + 1).Bind(int64_t{a}).BindKept(TextOf(at.name)).Bind(int64_t{at.type}).BindKept(TextOf(at.value)).Run();
       }
     });
     Stmt logicalPin(db_, "INSERT INTO logical_pin VALUES(?,?,?,?,?,?)");
@@ -298,10 +307,10 @@ class Writer {
       std::string_view key;
       if (!c.Valid() || !m_.ConsKey(at, key)) Fail("a constraint's value lies outside the model");
       const int64_t id = ++constraintId_;
-      constraint_->Bind(id).Bind(int64_t{i}).Bind(std::string(key)).Bind(int64_t{m_.ConsIndex(at)});
-      constraint_->Bind(FailNames(m_.ConsFail(at))).Bind(cfgId_).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
-      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
-      constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
+      constraint_->Bind(id).Bind(int64_t{i}).BindKept(key).Bind(int64_t{m_.ConsIndex(at)});
+      constraint_->BindKept(Fails(m_.ConsFail(at))).Bind(cfgId_).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
+      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).BindKept(c.Text());
+      constraint_->BindKeptOpt(c.HasRendering(), c.Rendering()).Run();
       for (size_t n = 0; n < c.IntCount(); ++n)
         item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.IntAt(n)}).Run();
       for (size_t n = 0; n < c.DoubleCount(); ++n)
@@ -320,6 +329,7 @@ class Writer {
   std::vector<uint32_t> ruleScheme_;
   int64_t cfgId_ = 0;
   std::unique_ptr<Stmt> constraint_, item_;
+  std::unordered_map<uint64_t, std::string> failNames_;
   int64_t constraintId_ = 0;
 };
 
