@@ -1,6 +1,7 @@
-// A file read a chunk at a time, handed to the JSON parser as a pair of input
-// iterators: the parser asks for one character at a time, and a stream's
-// per-character calls cost more than the parsing itself. Only one chunk is
+// A file read a chunk at a time, handed to a JSON reader a chunk at a time or
+// to nlohmann's parser as a pair of input iterators: that parser asks for one
+// character at a time, and a stream's per-character calls cost more than the
+// parsing itself. Only one chunk is
 // held, so memory follows the design, not the size of the file.
 #ifndef HALVEX_SRC_CHUNK_INPUT_H
 #define HALVEX_SRC_CHUNK_INPUT_H
@@ -55,6 +56,15 @@ class ChunkedFile {
   };
 
   Iterator begin() { return Iterator(this); }
+  // For a reader that takes a chunk at a time: the rest of the current
+  // chunk into [p, e), or the next; false at the end of the file.
+  bool Next(const char*& p, const char*& e) {
+    if (at_ == end_) Refill();
+    p = at_;
+    e = end_;
+    at_ = end_;
+    return p != e;
+  }
   static Iterator end() { return Iterator(); }
 
  private:

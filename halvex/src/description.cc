@@ -16,6 +16,7 @@
 #include "chunk_input.h"
 #include "description_config.h"
 #include "description_fields.h"
+#include "json_reader.h"
 #include "json_tree.h"
 #include "loader.h"
 #include "message_text.h"
@@ -391,28 +392,9 @@ class OnePass {
   std::string buildError_;
 };
 
-// parse(sax) parses the document; place turns a byte offset into a line and
-// column, for a syntax error.
-template <class Parse, class Place>
-bool Load(Parse parse, Place place, const std::string& source, DesignModel& model, std::string& error) {
-  DesignBuilder builder;
-  OnePass pass(builder);
-  try {
-    parse(&pass);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Line and column from the byte offset; the library's own text repeats them.
-    size_t line = 1, column = 1;
-    place(e.byte == 0 ? 0 : e.byte - 1, line, column);
-    std::string what = e.what();
-    const size_t colon = what.find(": ", what.find("column"));
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    what = Shown(what);  // the last token read may be a whole long value
-    error = source + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-    return false;
-  } catch (const nlohmann::json::exception& e) {
-    error = source + ": invalid JSON: " + e.what();
-    return false;
-  }
+// What the pass found, as the one error reported; else the model built.
+bool Finish(const OnePass& pass, DesignBuilder& builder, const std::string& source, DesignModel& model,
+            std::string& error) {
   const Checker& check = pass.Check();
   if (check.TooDeep()) {
     error = source + ": " + (check.DeepPath().empty() ? "" : check.DeepPath() + ": ") + "nested deeper than " +
@@ -441,6 +423,44 @@ bool Load(Parse parse, Place place, const std::string& source, DesignModel& mode
   return true;
 }
 
+// read(pass) reads the document with the fast reader, false when it refuses
+// the text; parse(pass) parses it with nlohmann's parser, which reports a
+// syntax error with its byte offset; place turns that offset into a line and
+// column.
+template <class Read, class Parse, class Place>
+bool Load(Read read, Parse parse, Place place, const std::string& source, DesignModel& model, std::string& error) {
+  {
+    DesignBuilder builder;
+    OnePass pass(builder);
+    if (read(pass)) return Finish(pass, builder, source, model, error);
+  }
+  DesignBuilder builder;
+  OnePass pass(builder);
+  try {
+    parse(&pass);
+  } catch (const nlohmann::json::parse_error& e) {
+    // Line and column from the byte offset; the library's own text repeats them.
+    size_t line = 1, column = 1;
+    place(e.byte == 0 ? 0 : e.byte - 1, line, column);
+    std::string what = e.what();
+    const size_t colon = what.find(": ", what.find("column"));
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    what = Shown(what);  // the last token read may be a whole long value
+    error = source + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    error = source + ": invalid JSON: " + e.what();
+    return false;
+  }
+  return Finish(pass, builder, source, model, error);
+}
+
+// True unless the reader refused the text.
+template <class Source>
+bool ReadFast(Source& source, OnePass& pass) {
+  return JsonReader<Source>(source).Parse(pass) != JsonRead::Refused;
+}
+
 // Counts lines and columns over the characters up to end.
 class Places {
  public:
@@ -460,7 +480,12 @@ class Places {
 }  // namespace
 
 bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error) {
-  return Load([&](auto* sax) { return Json::sax_parse(text.begin(), text.end(), sax); },
+  return Load(
+      [&](OnePass& pass) {
+        WholeText whole(text);
+        return ReadFast(whole, pass);
+      },
+      [&](auto* sax) { return Json::sax_parse(text.begin(), text.end(), sax); },
               [&](size_t end, size_t& line, size_t& column) {
                 Places places;
                 places.Over(text.data(), std::min(end, text.size()));
@@ -479,6 +504,10 @@ bool LoadDescriptionFile(const std::string& path, const std::string& source, Des
   };
   try {
     return Load(
+        [&](OnePass& pass) {
+          ChunkedFile in(path);
+          return ReadFast(in, pass);
+        },
         [&](auto* sax) {
           ChunkedFile in(path);
           return Json::sax_parse(in.begin(), in.end(), sax);
