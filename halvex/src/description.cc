@@ -244,7 +244,9 @@ class Checker {
     f.at = at;
     f.key.clear();
     f.few.clear();
-    f.many.clear();
+    // A set that grew large is let go, not cleared: clearing keeps its
+    // buckets, and would cost their number for every later container.
+    if (!f.many.empty()) std::unordered_set<std::string>().swap(f.many);
     if (depth_ > kMaxJsonDepth) {
       tooDeep_ = true;
       deepPath_ = Path();

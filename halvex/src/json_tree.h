@@ -29,13 +29,7 @@ class JsonTreeBuilder {
   bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(Json(v)); }
   bool string(Json::string_t& v) { return Put(Json(std::move(v))); }
   bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))); }
-  bool start_object(std::size_t) {
-    // Room for the members most objects have: the ordered map's keys are
-    // const, so growing it copies every member, values and all.
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().reserve(kTypicalMembers);
-    return Open(std::move(object));
-  }
+  bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
