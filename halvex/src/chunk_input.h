@@ -18,7 +18,7 @@ namespace detail {
 
 class ChunkedFile {
  public:
-  static constexpr size_t kChunk = size_t{1} << 20;
+  static constexpr size_t kChunk = size_t{256} << 10;
 
   // Throws std::runtime_error("cannot be read") when the file cannot be
   // opened, or a read fails part way.
