@@ -2,7 +2,8 @@
 # Builds the benchmarks, generates designs of 1,000 to 100,000 components,
 # times the library beside the bare model and SQLite, measures peak memory in
 # a separate process per size and variant, times `vorn import` of each size's
-# description, and prints one Markdown table with the machine it ran on.
+# description and of each design written as IPC-2581 (the file deleted after
+# use), and prints one Markdown table with the machine it ran on.
 #
 # The table goes to VORN_BENCH_DIR/results/RESULTS.md; with --update-results
 # also to the tracked bench/RESULTS.md.
@@ -46,7 +47,7 @@ fi
 
 # --- Build -------------------------------------------------------------------------
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=ON >&2
-cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench >&2
+cmake --build "$build" --target vorn_bench vorn_generate vorn vorn_kicad_bench vorn_ipc_generate vorn_ipc_bench >&2
 bin=$build/bin
 
 # --- Designs and timings -------------------------------------------------------
@@ -249,6 +250,27 @@ if sh "$root/tests/scripts/fetch_kicad_demos.sh" "$demos" >&2 && speed=$("$bin/v
 |---|--:|--:|:-:|
 $kicad_row"
 fi
+
+# --- The IPC-2581 import: each size's design written as IPC-2581 and imported ------
+# The files are several GB at 100,000 components: each is made, timed and deleted.
+for n in $sizes; do
+  xml=$work/ipc_$n.xml
+  imported=$work/ipc_db_$n
+  echo "writing $n components as IPC-2581" >&2
+  shape=$("$bin/vorn_ipc_generate" --design "$work/design_$n.db" --output "$xml.part")
+  mv "$xml.part" "$xml"
+  rm -rf "$imported"
+  echo "timing vorn import of $n components' IPC-2581 file ($(wc -c <"$xml") bytes)" >&2
+  rc=0
+  t0=$(date +%s%N)
+  peak "$bin/vorn" import "$xml" --output "$imported" >&2 || rc=$?
+  t1=$(date +%s%N)
+  import_kb=$kb
+  alone=$("$bin/vorn_ipc_bench" "$xml") || alone='{"read_ms":0}'
+  rm -rf "$imported" "$xml"
+  printf '{"components":%s,"import_ms":%s,"peak_kb":%s,"exit":%s,%s,%s\n' "$n" "$(ms "$t0" "$t1")" "${import_kb:-0}" "$rc" \
+    "$(echo "$shape" | sed 's/^{//; s/}$//')" "$(echo "$alone" | sed 's/^{"bytes":[0-9]*,//; s/^{//')" >"$out/ipc_$n.json"
+done
 
 # --- The table -----------------------------------------------------------------------
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

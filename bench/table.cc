@@ -38,6 +38,50 @@ struct Figure {
 
 }  // namespace
 
+// The IPC-2581 import of each size's design written as an IPC-2581 file:
+// vorn import's time and peak beside the reader alone (no database written)
+// and expat alone with empty handlers, the floor under any expat reader.
+static void IpcImportSection(const std::string& dir, const Json& sizes) {
+  std::printf("\nIPC-2581 import (vorn import of each design written as IPC-2581 with its geometry; target: "
+              "≥ 150 MB/s of XML, peak ≤ max(file size, 64 MiB)):\n\n");
+  std::string rows;
+  double fastestExpat = 0, worstShare = 1e300;  // MB/s; the import's rate / expat's
+  for (const Json& s : sizes) {
+    const long n = s.get<long>();
+    const Json r = ReadJson(dir + "/ipc_" + std::to_string(n) + ".json");
+    if (!r.is_object() || r.value("bytes", 0.0) <= 0 || r.value("import_ms", 0.0) <= 0) continue;
+    const double bytes = r.value("bytes", 0.0), ms = r.value("import_ms", 0.0), kb = r.value("peak_kb", 0.0);
+    const double rate = bytes / 1e6 / (ms / 1e3);
+    const double limitMib = std::max(bytes / 1048576.0, 64.0);
+    const bool met = r.value("exit", -1) == 0 && rate >= 150 && kb > 0 && kb / 1024 <= limitMib;
+    const double expat = r.value("expat_mb_s", 0.0);
+    if (expat > 0) {
+      fastestExpat = std::max(fastestExpat, expat);
+      worstShare = std::min(worstShare, rate / expat);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "| %ld | %.0f | %.1f | %.0f | %s | %.0f | %.1f | %.1f | %.0f | %.0f | %s |\n", n,
+                  r.value("pins", 0.0), bytes / 1e6, r.value("pins", 0.0) > 0 ? bytes / r.value("pins", 0.0) : 0.0,
+                  Ms(ms).c_str(), rate, kb / 1024, limitMib, r.value("read_mb_s", 0.0), r.value("expat_mb_s", 0.0),
+                  met ? "yes" : "**no**");
+    rows += line;
+  }
+  if (rows.empty()) {
+    std::printf("not available: no IPC-2581 run\n");
+    return;
+  }
+  std::printf("| components | pins | file MB | B/pin | import ms | MB/s | peak MiB | peak limit MiB | reader alone MB/s "
+              "| expat alone MB/s | met |\n|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|:-:|\n%s",
+              rows.c_str());
+  std::printf("\nImport: the whole command (file read, design built, database and its image written), the file in "
+              "the page cache. Reader alone: the file read into the design model without writing it. Expat alone: the "
+              "same file through expat with namespaces and empty handlers, read 1 MiB at a time.\n");
+  if (fastestExpat > 0 && fastestExpat < 150)
+    std::printf("\nExpat alone reads at most %.0f MB/s here: no expat reader can reach 150 MB/s on this machine; the "
+                "import runs at %.0f%% of expat's rate or better.\n",
+                fastestExpat, worstShare * 100);
+}
+
 int Table(const std::string& dir) {
   const Json sizes = ReadJson(dir + "/sizes.json");
   if (!sizes.is_array() || sizes.empty()) {
@@ -304,6 +348,7 @@ int Table(const std::string& dir) {
   } else {
     std::printf("not available: %s\n", kicad.is_object() ? kicad.value("why", "unknown").c_str() : "not run");
   }
+  IpcImportSection(dir, sizes);
   return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
 #include "halvex/import.h"
 #include "ipc_map.h"
@@ -18,14 +17,17 @@ void ReadDesign(std::istream& in, uint64_t total, const std::string& snapshot, W
   Document doc;
   {
     Reader reader(doc, warnings);
-    std::vector<char> buffer(size_t{1} << 16);
+    // Large reads straight into the parser's buffer: one copy of the file
+    // fewer, and few calls into expat.
+    constexpr size_t kPiece = size_t{1} << 20;
     uint64_t done = 0;
     for (;;) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      char* buffer = reader.Buffer(kPiece);
+      in.read(buffer, static_cast<std::streamsize>(kPiece));
       const size_t n = static_cast<size_t>(in.gcount());
       if (in.bad()) throw Refused(warnings.Source() + ": cannot be read");
-      const bool last = n < buffer.size();
-      reader.Feed(buffer.data(), n, last);
+      const bool last = n < kPiece;
+      reader.Parse(n, last);
       done += n;
       if (progress && total > 0) progress(done < total ? done : total, total);
       if (last) break;

@@ -4,6 +4,7 @@
 #include "ipc_read.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -79,6 +80,7 @@ struct Reader::State {
   Limits limits;
   XML_Parser parser = nullptr;
   std::vector<Tag> stack;
+  size_t skipDepth = 0;  // elements open inside the innermost Skip on the stack
   uint64_t elements = 0;
   size_t textRun = 0;
   bool failed = false;
@@ -165,8 +167,12 @@ struct Reader::State {
     logicalNet = nullptr;
     if (IsNoNet(name)) return;
     NetList& list = doc.netSources[source];
-    const auto [it, added] = list.byName.emplace(name, static_cast<uint32_t>(list.nets.size()));
-    if (added) list.nets.push_back(NetSource{name, std::nullopt, {}, Here()});
+    // Found first: a net is named again on every layer, and emplace would make its node each time.
+    auto it = list.byName.find(name);
+    if (it == list.byName.end()) {
+      it = list.byName.emplace(name, static_cast<uint32_t>(list.nets.size())).first;
+      list.nets.push_back(NetSource{name, std::nullopt, {}, Here()});
+    }
     net = it->second;
     if (source == 0) {
       logicalNet = &list.nets[it->second];
@@ -201,30 +207,46 @@ struct Reader::State {
     refs.places.push_back(Here());
   }
 
-  void Start(const XML_Char* name, const XML_Char** atts) {
-    if (++elements > limits.elements) return Fail("more than " + std::to_string(limits.elements) + " elements");
-    if (stack.size() >= limits.depth) return Fail("elements nested deeper than " + std::to_string(limits.depth));
-    if (!CheckAttributes(atts)) return;
+  // The limits every element is held to, skipped or not.
+  bool Admit(const XML_Char** atts) {
+    if (++elements > limits.elements) {
+      Fail("more than " + std::to_string(limits.elements) + " elements");
+      return false;
+    }
+    if (stack.size() + skipDepth >= limits.depth) {
+      Fail("elements nested deeper than " + std::to_string(limits.depth));
+      return false;
+    }
     textRun = 0;
+    return CheckAttributes(atts);
+  }
+
+  // The element's name inside the IPC namespace (or in none); null for one
+  // of another namespace. Expat gives "URI\x01local" for a namespaced name.
+  static const char* LocalName(const XML_Char* name) {
+    if (std::strncmp(name, kNamespace.data(), kNamespace.size()) == 0 && name[kNamespace.size()] == kNamespaceSeparator)
+      return name + kNamespace.size() + 1;
+    return std::strchr(name, kNamespaceSeparator) == nullptr ? name : nullptr;
+  }
+
+  void Start(const XML_Char* name, const XML_Char** atts) {
+    if (!Admit(atts)) return;
     const Tag parent = stack.empty() ? Tag::None : stack.back();
     if (parent == Tag::None) {
       Root(name, atts);
       stack.push_back(Tag::Root);
       return;
     }
-    if (parent == Tag::Skip) {
-      stack.push_back(Tag::Skip);
-      return;
-    }
-    std::string_view full(name);
-    const size_t sep = full.find(kNamespaceSeparator);
     // Elements of another namespace than the root's IPC one are not ours.
-    if (sep != std::string_view::npos && full.substr(0, sep) != kNamespace) {
-      stack.push_back(Tag::Skip);
-      return;
-    }
-    const Tag tag = ChildTag(parent, sep == std::string_view::npos ? full : full.substr(sep + 1));
+    const char* local = LocalName(name);
+    const Tag tag = local == nullptr ? Tag::Skip : ChildTag(parent, local);
     stack.push_back(tag);
+    Fill(tag, atts);
+    if (stack.back() == Tag::Skip) EnterSkip();
+  }
+
+  // What an element of the design fills in.
+  void Fill(Tag tag, const XML_Char** atts) {
     switch (tag) {
       case Tag::CadHeader: {
         const auto units = Opt(atts, "units");
@@ -416,6 +438,17 @@ struct Reader::State {
     }
   }
 
+  // Inside a skipped element nothing is kept: its descendants are only
+  // counted and held to the limits, by handlers that do nothing else.
+  void EnterSkip() {
+    skipDepth = 0;
+    XML_SetElementHandler(parser, SkipStart, SkipEnd);
+  }
+  static void XMLCALL OnStart(void* d, const XML_Char* name, const XML_Char** atts);
+  static void XMLCALL OnEnd(void* d, const XML_Char*);
+  static void XMLCALL SkipStart(void* d, const XML_Char*, const XML_Char** atts);
+  static void XMLCALL SkipEnd(void* d, const XML_Char*);
+
   void Characters(int length) {
     textRun += static_cast<size_t>(length);
     if (textRun > limits.textBytes) Fail("a text longer than " + std::to_string(limits.textBytes) + " bytes");
@@ -439,16 +472,39 @@ void Guarded(void* data, F&& f) {
 
 }  // namespace
 
+void Reader::State::OnStart(void* d, const XML_Char* name, const XML_Char** atts) {
+  Guarded(d, [&](State& s) { s.Start(name, atts); });
+}
+
+void Reader::State::OnEnd(void* d, const XML_Char*) {
+  Guarded(d, [](State& s) { s.End(); });
+}
+
+void Reader::State::SkipStart(void* d, const XML_Char*, const XML_Char** atts) {
+  Guarded(d, [&](State& s) {
+    if (s.Admit(atts)) ++s.skipDepth;
+  });
+}
+
+void Reader::State::SkipEnd(void* d, const XML_Char*) {
+  Guarded(d, [](State& s) {
+    s.textRun = 0;
+    if (s.skipDepth > 0) {
+      --s.skipDepth;
+      return;
+    }
+    XML_SetElementHandler(s.parser, OnStart, OnEnd);  // the skipped element itself ends
+    s.End();
+  });
+}
+
 Reader::Reader(Document& doc, Warnings& warnings, const Limits& limits)
     : s_(std::make_unique<State>(doc, warnings, limits)) {
   s_->parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
   if (s_->parser == nullptr) throw std::bad_alloc();
   XML_SetUserData(s_->parser, s_.get());
   XML_SetParamEntityParsing(s_->parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetElementHandler(
-      s_->parser,
-      [](void* d, const XML_Char* name, const XML_Char** atts) { Guarded(d, [&](State& s) { s.Start(name, atts); }); },
-      [](void* d, const XML_Char*) { Guarded(d, [&](State& s) { s.End(); }); });
+  XML_SetElementHandler(s_->parser, State::OnStart, State::OnEnd);
   XML_SetCharacterDataHandler(s_->parser, [](void* d, const XML_Char*, int length) {
     Guarded(d, [&](State& s) { s.Characters(length); });
   });
@@ -467,26 +523,40 @@ Reader::~Reader() {
 
 uint64_t Reader::Elements() const { return s_->elements; }
 
-void Reader::Feed(const char* data, size_t size, bool last) {
+void Reader::Check(int status) {
   State& s = *s_;
+  if (s.failed) throw Refused(s.failure);
+  if (status == XML_STATUS_OK) return;
+  const XML_Error code = XML_GetErrorCode(s.parser);
+  std::string reason = XML_ErrorString(code);
+  if (code == XML_ERROR_NO_MEMORY) reason = "out of memory";
+  else if (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_PARTIAL_CHAR)
+    reason = "the file ends early (" + reason + ")";
+  else
+    reason = "not well-formed XML (" + reason + ")";
+  throw Refused(s.warnings.At(s.Here(), reason));
+}
+
+void Reader::Feed(const char* data, size_t size, bool last) {
   constexpr size_t kPiece = size_t{1} << 30;  // XML_Parse takes an int length
   do {
     const size_t n = size < kPiece ? size : kPiece;
     const bool final = last && n == size;
-    const XML_Status status = XML_Parse(s.parser, data, static_cast<int>(n), final ? XML_TRUE : XML_FALSE);
-    if (s.failed) throw Refused(s.failure);
-    if (status != XML_STATUS_OK) {
-      const XML_Error code = XML_GetErrorCode(s.parser);
-      std::string reason = XML_ErrorString(code);
-      if (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_PARTIAL_CHAR)
-        reason = "the file ends early (" + reason + ")";
-      else
-        reason = "not well-formed XML (" + reason + ")";
-      throw Refused(s.warnings.At(s.Here(), reason));
-    }
+    Check(XML_Parse(s_->parser, data, static_cast<int>(n), final ? XML_TRUE : XML_FALSE));
     data += n;
     size -= n;
   } while (size > 0);
+}
+
+char* Reader::Buffer(size_t size) {
+  if (size > (size_t{1} << 30)) throw std::length_error("a read piece larger than 1 GiB");
+  void* buffer = XML_GetBuffer(s_->parser, static_cast<int>(size));
+  if (buffer == nullptr) throw Refused(s_->warnings.At(s_->Here(), "out of memory"));
+  return static_cast<char*>(buffer);
+}
+
+void Reader::Parse(size_t n, bool last) {
+  Check(XML_ParseBuffer(s_->parser, static_cast<int>(n), last ? XML_TRUE : XML_FALSE));
 }
 
 }  // namespace vorn_ipc

@@ -31,11 +31,16 @@ class Reader {
   // The next piece of the file; last marks the end. Throws Refused with
   // "FILE:LINE:COLUMN: reason" for a file that cannot be read.
   void Feed(const char* data, size_t size, bool last);
+  // The same without a copy: the parser's own buffer of size bytes (at most
+  // 1 GiB), then the n bytes read into it parsed.
+  char* Buffer(size_t size);
+  void Parse(size_t n, bool last);
   uint64_t Elements() const;
 
   struct State;  // the handlers' state (ipc_read.cc)
 
  private:
+  void Check(int status);
   std::unique_ptr<State> s_;
 };
 

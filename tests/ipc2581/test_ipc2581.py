@@ -111,6 +111,14 @@ RULES = [
               '<LayerFeature layerRef="TOP"><Set net=""><Pad><PinRef componentRef="R1" pin="2"/></Pad></Set>'
               '<Set net="N"><Pad><PinRef componentRef="R1" pin="1"/><PinRef componentRef="R9" pin="1"/></Pad></Set></LayerFeature>'),
      lambda d: nets(d) == {"N": ["R1.1"]}, ['names no component "R9"']),
+    ("geometry passes by whole, and reading goes on after it",
+     doc(step=TWO + '<LayerFeature layerRef="TOP"><Set net="N"><Features><UserSpecial><Pad><PinRef componentRef="R2" pin="1"/>'
+              '</Pad></UserSpecial></Features><Pad><Location x="0" y="0"/><PinRef componentRef="R1" pin="1"/></Pad></Set>'
+              '<Set><Pad><PinRef componentRef="R2" pin="2"/></Pad></Set>'
+              '<Set net="M"><Pad><PinRef componentRef="R1" pin="2"/></Pad></Set></LayerFeature>'
+              '<Dfx><LogicalNet name="X"><PinRef componentRef="R2" pin="2"/></LogicalNet></Dfx>'
+              '<LogicalNet name="L"><PinRef componentRef="R2" pin="2"/></LogicalNet>'),
+     lambda d: nets(d) == {"L": ["R2.2"], "N": ["R1.1"], "M": ["R1.2"]}, []),
     ("pairs by netPair: two, one, three",
      doc(step=TWO + ''.join(f'<LogicalNet name="{n}" netPair="{p}"/>' for n, p in
                             [("Q", "X"), ("P", "X"), ("L", "Y"), ("T1", "Z"), ("T2", "Z"), ("T3", "Z"), ("U+", "")])
@@ -204,6 +212,9 @@ REFUSALS = [
      "board.xml:2:1: not an IPC-2581 file: the root element is <board>"),
     ("nothing to import", doc(cad='<Layer name="SILK" layerFunction="SILKSCREEN"/>'), "no components, no nets and no stackup"),
     ("a long attribute", doc(step='<Component refDes="' + "R" * (1 << 20 | 1) + '"/>'), "an attribute value longer than"),
+    ("a long attribute in geometry",
+     doc(step=TWO + '<LayerFeature layerRef="TOP"><Set><Features><Line startX="' + "1" * (1 << 20 | 1) + '"/></Features></Set></LayerFeature>'),
+     "an attribute value longer than"),
 ]
 
 
@@ -226,6 +237,23 @@ def test_recognised_by_content(tmp_path):
     # Other commands say to import it first.
     other = run("dump", str(tmp_path / "board.dat"))
     assert other.returncode != 0 and "import it first" in other.stderr
+
+
+@pytest.mark.parametrize("size", [(1 << 20) - 1, 1 << 20, (1 << 20) + 1, 3 << 20])
+def test_read_in_pieces(tmp_path, size):
+    # The file is read a MiB at a time: a file ending on, just before or
+    # after a piece's end reads the same, and a net spread over pieces whole.
+    head = doc(step=TWO + '<LogicalNet name="N"><PinRef componentRef="R1" pin="1"/><Dfx>')
+    tail = '</Dfx><PinRef componentRef="R2" pin="2"/></LogicalNet>'
+    text = head.split("</Step>")[0]
+    end = tail + "</Step>" + head.split("</Step>")[1]
+    filler = "<Line/>" * ((size - len(text) - len(end)) // 7)
+    text = text + filler + end
+    text = text.replace("<Dfx>", "<Dfx>" + " " * (size - len(text)), 1)
+    assert len(text.encode()) == size
+    result, out = import_text(tmp_path, text)
+    assert result.returncode == 0, result.stderr
+    assert nets(dump(out)) == {"N": ["R1.1", "R2.2"]}
 
 
 def test_warnings_capped_and_counted(tmp_path):

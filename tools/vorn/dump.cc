@@ -49,16 +49,23 @@ int RunDump(const DumpOptions& options) {
   }
   writer->Member("snapshots", SnapshotsJson(session.Snapshots()));
   // The first lines go out now, before the lists are counted.
+  writer->Flush();
   std::cout.flush();
 
   Progress progress(options.design.quiet);
   Walker walker(session.Api());
   struct WriteFailed {};
+  const char* list = nullptr;
+  std::string what;
   try {
     walker.Walk(*writer, [&](const WalkStep& step) {
       // Output that cannot be written (a full disk) ends the walk early.
       if (!std::cout) throw WriteFailed{};
-      progress.Update(std::string("dumping ") + step.list, step.done, step.total,
+      if (step.list != list) {
+        list = step.list;
+        what = std::string("dumping ") + list;
+      }
+      progress.Update(what, step.done, step.total,
                       step.totalAll == 0 ? 1.0 : static_cast<double>(step.doneAll) / static_cast<double>(step.totalAll));
     });
   } catch (const WriteFailed&) {

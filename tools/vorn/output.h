@@ -28,6 +28,7 @@ class OutputBuffer : public std::streambuf {
   // Writes all of data; false, with reason set, when it cannot.
   virtual bool Write(const char* data, size_t size, std::string& reason) = 0;
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
   int sync() override;
 
  private:

@@ -39,6 +39,18 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
   return c;
 }
 
+std::streamsize OutputBuffer::xsputn(const char* data, std::streamsize size) {
+  if (size < static_cast<std::streamsize>(block_.size())) return std::streambuf::xsputn(data, size);
+  // A block at least as large as ours goes on as it is, after what is held.
+  if (!Flush()) return 0;
+  std::string reason;
+  if (!Write(data, static_cast<size_t>(size), reason)) {
+    SetFailed(reason);
+    return 0;
+  }
+  return size;
+}
+
 int OutputBuffer::sync() { return Flush() ? 0 : -1; }
 
 bool OutputFile::HandleBuffer::Write(const char* data, size_t size, std::string& reason) {

@@ -13,7 +13,7 @@ namespace {
 
 std::string Pad(int indent) { return std::string(static_cast<size_t>(indent) * 2, ' '); }
 
-bool IsLength(const std::string& member) {
+bool IsLength(std::string_view member) {
   return member == "thickness" || member == "trace_width" || member == "typ_trace_width";
 }
 
@@ -65,8 +65,10 @@ std::string ConstraintText(const Json& constraint, const std::string& key) {
   const Json text = constraint.value("text", Json(""));
   const auto number = constraint.find("double");
   if (!text.is_string() || number == constraint.end() || !number->is_number()) return ScalarText(text);
-  const double value = number->get<double>();
-  const auto& written = text.get_ref<const std::string&>();
+  return ConstraintText(text.get_ref<const std::string&>(), number->get<double>(), key);
+}
+
+std::string ConstraintText(const std::string& written, double value, const std::string& key) {
   // A length whose text is its number, with --units, is shown in that unit;
   // a text such as "50mm" stays as written.
   if (TextLengthUnit() != LengthUnit::kReadable && IsLengthKey(key)) {
@@ -81,13 +83,20 @@ std::string ConstraintText(const Json& constraint, const std::string& key) {
   // in the one style of the text output; any other text stays as written.
   char shortest[64];
   const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
-  if (result.ec == std::errc() && written == std::string(shortest, result.ptr)) return ReadableNumber(value);
-  return ScalarText(text);
+  if (result.ec == std::errc() && std::string_view(written) == std::string_view(shortest, result.ptr - shortest)) {
+    return ReadableNumber(value);
+  }
+  return written.empty() ? "\"\"" : Escaped(written);
 }
 
 std::string Escaped(const std::string& text) {
   std::string out;
   out.reserve(text.size());
+  AppendEscaped(out, text);
+  return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
@@ -106,13 +115,15 @@ std::string Escaped(const std::string& text) {
       out += c;
     }
   }
-  return out;
 }
 
 std::string NumberText(const Json& number, const std::string& member) {
   if (number.is_number_integer()) return number.dump();
-  const double value = number.get<double>();
-  return IsLength(member) ? LengthText(value) : ReadableNumber(value);
+  return DoubleText(number.get<double>(), member);
+}
+
+std::string DoubleText(double number, std::string_view member) {
+  return IsLength(member) ? LengthText(number) : ReadableNumber(number);
 }
 
 void RenderElement(std::ostream& out, const Json& element, size_t position, int indent) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "walk.h"
 
@@ -24,16 +25,21 @@ void RenderElement(std::ostream& out, const Json& element, size_t position, int 
 // A number in the readable style; a length in metres (the member is one of
 // thickness, trace_width, typ_trace_width) in the run's unit (units.h).
 std::string NumberText(const Json& number, const std::string& member = std::string());
+// The same for a double.
+std::string DoubleText(double number, std::string_view member);
 
 // A constraint's text as the text output shows it: a number in the readable
 // style when the text is exactly the constraint's double, else the text.
 // With a unit chosen (--units), the number of a length key (IsLengthKey) is
 // shown in that unit.
 std::string ConstraintText(const Json& constraint, const std::string& key = std::string());
+// The same from the constraint's text and double.
+std::string ConstraintText(const std::string& text, double value, const std::string& key);
 
 // Text with every control character and backslash escaped (\n, \t, \r, \\,
 // \xNN), so that no name read from a design can begin a line of its own.
 std::string Escaped(const std::string& text);
+void AppendEscaped(std::string& out, std::string_view text);
 
 }  // namespace vorn_tool
 

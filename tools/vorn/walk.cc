@@ -13,16 +13,48 @@ namespace vorn_tool {
 namespace {
 
 template <class Element>
-Json NamesOf(iVORN_Iterator* it) {
-  Json names = Json::array();
-  ForEach<Element>(it, [&](Element& e) { names.push_back(e.GetName()); });
-  return names;
+void NamesOf(const char* key, iVORN_Iterator* it, ValueSink& out) {
+  out.Key(key);
+  out.BeginArray();
+  ForEach<Element>(it, [&](Element& e) { out.String(e.GetName()); });
+  out.EndArray();
 }
 
 template <class T>
-Json NameOrNull(T* object) {
+void NameOrNull(const char* key, T* object, ValueSink& out) {
   Owned<T> owner(object);
-  return owner ? Json(owner->GetName()) : Json(nullptr);
+  out.Key(key);
+  if (owner) {
+    out.String(owner->GetName());
+  } else {
+    out.Null();
+  }
+}
+
+template <class T>
+void FullNameOrNull(const char* key, T* object, ValueSink& out) {
+  Owned<T> owner(object);
+  out.Key(key);
+  if (owner) {
+    out.String(owner->GetFullName());
+  } else {
+    out.Null();
+  }
+}
+
+template <class T>
+void Defaults(T& object, ValueSink& out) {
+  out.Key("defaults");
+  out.BeginArray();
+  for (const auto& entry : FixedDefaultsOf(static_cast<T*>(nullptr))) {
+    if (AnswersDefault(object, entry)) out.String(entry.member);
+  }
+  out.EndArray();
+}
+
+template <class Object>
+void Constraints(Object& object, ValueSink& out) {
+  PutOwnConstraints(dynamic_cast<iVORN_OwnConstraints*>(&object), out);
 }
 
 const char* const kPinGroupWords[] = {"S", "L", "T"};
@@ -41,48 +73,61 @@ std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> ListOwnConstraints(
     list.emplace_back(std::move(key), std::move(constraint));
   }
   // By key, and of a key stored twice the first, as GetConstraint finds it.
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Stored order is mostly sorted already, and then costs one pass.
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(list.begin(), list.end(), byKey)) std::stable_sort(list.begin(), list.end(), byKey);
   list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
              list.end());
   return list;
 }
 
+void PutOwnConstraints(iVORN_OwnConstraints* own, ValueSink& out) {
+  auto list = ListOwnConstraints(own);
+  out.Key("constraints");
+  out.BeginObject();
+  for (auto& [key, constraint] : list) out.Constraint(key, *constraint);
+  out.EndObject();
+}
+
 Json OwnConstraintsOf(iVORN_OwnConstraints* own) {
-  Json out = Json::object();
-  for (auto& [key, constraint] : ListOwnConstraints(own)) out[key] = ConstraintValue(*constraint);
-  return out;
+  JsonBuilder builder;
+  builder.BeginObject();
+  PutOwnConstraints(own, builder);
+  builder.EndObject();
+  return builder.Take()["constraints"];
 }
 
 Json ConstraintValue(iVORN_Constraint& constraint) {
-  std::vector<double> values;
-  constraint.AppendValues(values);
-  Json out;
-  out["text"] = constraint.GetValueText();
-  out["double"] = constraint.GetValueDouble();
-  out["int"] = constraint.GetValueInt();
-  out["values"] = values;
-  return out;
+  JsonBuilder builder;
+  builder.BeginObject();
+  builder.Constraint("value", constraint);
+  builder.EndObject();
+  return builder.Take()["value"];
 }
 
 Walker::Walker(iGetVORNDataAPI& api) : api_(api) {}
 Walker::~Walker() = default;
-
-template <class Object>
-Json Walker::Constraints(Object& object) {
-  return OwnConstraints(object);
-}
 
 std::string Walker::PinRef(iVORN_Pin& pin) {
   Owned<iVORN_Component> component(pin.GetParentComponent());
   return component ? component->GetName() + "." + pin.GetName() : pin.GetName();
 }
 
-Json Walker::PinRefOrNull(iVORN_Pin* pin) {
+void Walker::PinRefOrNull(const char* key, iVORN_Pin* pin, ValueSink& out) {
   Owned<iVORN_Pin> owner(pin);
-  if (!owner) return nullptr;
+  out.Key(key);
+  if (!owner) {
+    out.Null();
+    return;
+  }
   const std::string ref = PinRef(*owner);
   NotePin(*owner, ref);
-  return ref;
+  out.String(ref);
+}
+
+void Walker::NotePinOf(iVORN_Pin* pin) {
+  Owned<iVORN_Pin> owner(pin);
+  if (owner) NotePin(*owner, PinRef(*owner));
 }
 
 void Walker::NotePin(iVORN_Pin& pin, const std::string& ref) {
@@ -93,235 +138,255 @@ void Walker::NotePin(iVORN_Pin& pin, const std::string& ref) {
   if (copy != nullptr) pending_.emplace_back(copy);
 }
 
-void Walker::NoteRule(iVORN_NetClassRule* rule, Json& into) {
-  Owned<iVORN_NetClassRule> owner(rule);
-  if (!owner) {
-    into = nullptr;
-    return;
-  }
-  const std::string name = owner->GetName();
-  into = name;
+void Walker::NoteRuleName(const std::string& name) {
   for (const auto& known : rules_) {
     if (known == name) return;
   }
   rules_.push_back(name);
 }
 
-Json Walker::Layer(iVORN_Layer& layer) {
-  Json out;
-  out["name"] = layer.GetName();
-  out["conductor"] = layer.IsConductor();
-  out["dielectric"] = layer.IsDielectric();
-  out["plane"] = layer.IsPlane();
-  out["plating_or_soldermask"] = layer.IsPlatingOrSoldermask();
-  out["enabled"] = layer.IsEnabled();
-  out["number"] = layer.GetLayerNumber();
-  out["metallic_number"] = layer.GetMetallicLayerNumber();
-  out["dielectric_constant"] = layer.GetDielectricConstant();
-  out["bulk_resistivity"] = layer.GetBulkResistivity();
-  out["thickness"] = layer.GetThickness();
-  out["trace_width"] = layer.GetTraceWidth();
-  out["defaults"] = DefaultMembers(layer);
-  out["constraints"] = Constraints(layer);
-  return out;
+void Walker::NoteRule(iVORN_NetClassRule* rule) {
+  Owned<iVORN_NetClassRule> owner(rule);
+  if (owner) NoteRuleName(owner->GetName());
 }
 
-Json Walker::NetClassRule(iVORN_NetClassRule& rule) {
-  Json out;
-  out["name"] = rule.GetName();
-  if (nested_) {
-    Json layerRules = Json::array();
-    ForEach<iVORN_LayerRule>(rule.GetIterLayerRules(), [&](iVORN_LayerRule& lr) { layerRules.push_back(LayerRule(lr)); });
-    out["layer_rules"] = std::move(layerRules);
+void Walker::RuleOrNull(const char* key, iVORN_NetClassRule* rule, ValueSink& out) {
+  Owned<iVORN_NetClassRule> owner(rule);
+  out.Key(key);
+  if (!owner) {
+    out.Null();
+    return;
   }
-  out["constraints"] = Constraints(rule);
-  return out;
+  const std::string name = owner->GetName();
+  out.String(name);
+  NoteRuleName(name);
 }
 
-Json Walker::LayerRule(iVORN_LayerRule& lr) {
-  Json entry;
-  entry["layer_index"] = lr.GetLayerIndex();
-  entry["layer_name"] = lr.GetParentLayerName();
-  entry["layer"] = NameOrNull(lr.GetParentLayer());
-  entry["typ_trace_width"] = lr.GetTypTraceWidth();
-  entry["typ_impedance"] = lr.GetTypImpedance();
-  entry["routable"] = lr.IsRoutable();
-  entry["defaults"] = DefaultMembers(lr);
-  entry["constraints"] = Constraints(lr);
-  return entry;
+void Walker::Layer(iVORN_Layer& layer, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", layer.GetName());
+  out.Member("conductor", layer.IsConductor());
+  out.Member("dielectric", layer.IsDielectric());
+  out.Member("plane", layer.IsPlane());
+  out.Member("plating_or_soldermask", layer.IsPlatingOrSoldermask());
+  out.Member("enabled", layer.IsEnabled());
+  out.Member("number", layer.GetLayerNumber());
+  out.Member("metallic_number", layer.GetMetallicLayerNumber());
+  out.Member("dielectric_constant", layer.GetDielectricConstant());
+  out.Member("bulk_resistivity", layer.GetBulkResistivity());
+  out.Member("thickness", layer.GetThickness());
+  out.Member("trace_width", layer.GetTraceWidth());
+  Defaults(layer, out);
+  Constraints(layer, out);
+  out.EndObject();
 }
 
-Json Walker::ConstraintClass(iVORN_ConstraintClass& cls) {
-  Json out;
-  out["name"] = cls.GetName();
-  out["full_name"] = cls.GetFullName();
-  {
-    Owned<iVORN_ConstraintClass> parent(cls.GetParentConstraintClass());
-    out["parent"] = parent ? Json(parent->GetFullName()) : Json(nullptr);
-  }
-  out["constraints"] = Constraints(cls);
+void Walker::NetClassRule(iVORN_NetClassRule& rule, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", rule.GetName());
   if (nested_) {
-    Json children = Json::array();
+    out.Key("layer_rules");
+    out.BeginArray();
+    ForEach<iVORN_LayerRule>(rule.GetIterLayerRules(), [&](iVORN_LayerRule& lr) { LayerRule(lr, out); });
+    out.EndArray();
+  }
+  Constraints(rule, out);
+  out.EndObject();
+}
+
+void Walker::LayerRule(iVORN_LayerRule& lr, ValueSink& out) {
+  out.BeginObject();
+  out.Member("layer_index", lr.GetLayerIndex());
+  out.Member("layer_name", lr.GetParentLayerName());
+  NameOrNull("layer", lr.GetParentLayer(), out);
+  out.Member("typ_trace_width", lr.GetTypTraceWidth());
+  out.Member("typ_impedance", lr.GetTypImpedance());
+  out.Member("routable", lr.IsRoutable());
+  Defaults(lr, out);
+  Constraints(lr, out);
+  out.EndObject();
+}
+
+void Walker::ConstraintClass(iVORN_ConstraintClass& cls, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", cls.GetName());
+  out.Member("full_name", cls.GetFullName());
+  FullNameOrNull("parent", cls.GetParentConstraintClass(), out);
+  Constraints(cls, out);
+  if (nested_) {
+    out.Key("children");
+    out.BeginArray();
     ForEach<iVORN_ConstraintClass>(cls.GetIterChildConstraintClasses(),
-                                   [&](iVORN_ConstraintClass& child) { children.push_back(ConstraintClass(child)); });
-    out["children"] = std::move(children);
+                                   [&](iVORN_ConstraintClass& child) { ConstraintClass(child, out); });
+    out.EndArray();
   }
-  return out;
+  out.EndObject();
 }
 
-Json Walker::ENet(iVORN_ENet& net) {
-  Json out;
-  out["name"] = net.GetName();
-  out["pnets"] = NamesOf<iVORN_PNet>(net.GetIterPNets());
+void Walker::ENet(iVORN_ENet& net, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", net.GetName());
+  NamesOf<iVORN_PNet>("pnets", net.GetIterPNets(), out);
   if (nested_) {
-    Json pairs = Json::array();
-    ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) { pairs.push_back(PinPair(pp)); });
-    out["pin_pairs"] = std::move(pairs);
+    out.Key("pin_pairs");
+    out.BeginArray();
+    ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) { PinPair(pp, out); });
+    out.EndArray();
   }
-  out["in_dif_pair"] = net.IsInDifPair();
-  out["dif_pair"] = NameOrNull(net.GetParentDifPair());
-  out["first_pnet_type1"] = net.IsFirstPNetType1();
-  out["class_name"] = net.GetConstraintClassName();
-  {
-    Owned<iVORN_ConstraintClass> cls(net.GetConstraintClass());
-    out["class"] = cls ? Json(cls->GetFullName()) : Json(nullptr);
-  }
-  NoteRule(net.GetNetClassRule(), out["rule"]);
-  out["constraints"] = Constraints(net);
-  return out;
+  out.Member("in_dif_pair", net.IsInDifPair());
+  NameOrNull("dif_pair", net.GetParentDifPair(), out);
+  out.Member("first_pnet_type1", net.IsFirstPNetType1());
+  out.Member("class_name", net.GetConstraintClassName());
+  FullNameOrNull("class", net.GetConstraintClass(), out);
+  RuleOrNull("rule", net.GetNetClassRule(), out);
+  Constraints(net, out);
+  out.EndObject();
 }
 
-Json Walker::PinPair(iVORN_PinPair& pp) {
-  Json entry;
-  entry["name"] = pp.GetName();
-  entry["first"] = PinRefOrNull(pp.GetFirstPin());
-  entry["second"] = PinRefOrNull(pp.GetSecondPin());
-  entry["enet"] = NameOrNull(pp.GetParentENet());
-  entry["constraints"] = Constraints(pp);
-  return entry;
+void Walker::PinPair(iVORN_PinPair& pp, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", pp.GetName());
+  PinRefOrNull("first", pp.GetFirstPin(), out);
+  PinRefOrNull("second", pp.GetSecondPin(), out);
+  NameOrNull("enet", pp.GetParentENet(), out);
+  Constraints(pp, out);
+  out.EndObject();
 }
 
-Json Walker::DifPair(iVORN_DifPair& pair) {
-  Json out;
-  out["name"] = pair.GetName();
-  out["first"] = NameOrNull(pair.GetFirstENet());
-  out["second"] = NameOrNull(pair.GetSecondENet());
-  out["constraints"] = Constraints(pair);
-  return out;
+void Walker::DifPair(iVORN_DifPair& pair, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", pair.GetName());
+  NameOrNull("first", pair.GetFirstENet(), out);
+  NameOrNull("second", pair.GetSecondENet(), out);
+  Constraints(pair, out);
+  out.EndObject();
 }
 
-Json Walker::PNet(iVORN_PNet& net) {
-  Json out;
-  out["name"] = net.GetName();
-  out["enet"] = NameOrNull(net.GetParentENet());
-  out["order_type"] = net.GetOrderType();
-  out["net_type1"] = net.IsNetType1();
-  out["supply_voltage"] = net.GetSupplyVoltage();
-  NoteRule(net.GetNetClassRule(), out["rule"]);
-  Json pins = Json::array();
-  ForEach<iVORN_Pin>(net.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(PinRef(pin)); });
-  out["pins"] = std::move(pins);
-  Json all = Json::array();
+void Walker::PNet(iVORN_PNet& net, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", net.GetName());
+  NameOrNull("enet", net.GetParentENet(), out);
+  out.Member("order_type", net.GetOrderType());
+  out.Member("net_type1", net.IsNetType1());
+  out.Member("supply_voltage", net.GetSupplyVoltage());
+  RuleOrNull("rule", net.GetNetClassRule(), out);
+  out.Key("pins");
+  out.BeginArray();
+  ForEach<iVORN_Pin>(net.GetIterPins(), [&](iVORN_Pin& pin) { out.String(PinRef(pin)); });
+  out.EndArray();
+  out.Key("all_pins");
+  out.BeginArray();
   ForEach<iVORN_Pin>(net.GetIterAllPins(), [&](iVORN_Pin& pin) {
     const std::string ref = PinRef(pin);
     NotePin(pin, ref);
-    all.push_back(ref);
+    out.String(ref);
   });
-  out["all_pins"] = std::move(all);
+  out.EndArray();
   if (nested_) {
-    Json fromTos = Json::array();
-    ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) { fromTos.push_back(FromTo(ft)); });
-    out["from_tos"] = std::move(fromTos);
+    out.Key("from_tos");
+    out.BeginArray();
+    ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) { FromTo(ft, out); });
+    out.EndArray();
   }
-  out["defaults"] = DefaultMembers(net);
-  out["constraints"] = Constraints(net);
-  return out;
+  Defaults(net, out);
+  Constraints(net, out);
+  out.EndObject();
 }
 
-Json Walker::FromTo(iVORN_FromTo& ft) {
-  Json entry;
-  entry["name"] = ft.GetName();
-  entry["from"] = PinRefOrNull(ft.GetPinFrom());
-  entry["to"] = PinRefOrNull(ft.GetPinTo());
-  entry["pnet"] = NameOrNull(ft.GetParentPNet());
-  entry["layer_name"] = ft.GetLayerName();
-  entry["layer"] = NameOrNull(ft.GetLayer());
-  entry["trace_width"] = ft.GetTraceWidth();
-  entry["impedance"] = ft.GetImpedance();
-  entry["defaults"] = DefaultMembers(ft);
-  entry["constraints"] = Constraints(ft);
-  return entry;
+void Walker::FromTo(iVORN_FromTo& ft, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", ft.GetName());
+  PinRefOrNull("from", ft.GetPinFrom(), out);
+  PinRefOrNull("to", ft.GetPinTo(), out);
+  NameOrNull("pnet", ft.GetParentPNet(), out);
+  out.Member("layer_name", ft.GetLayerName());
+  NameOrNull("layer", ft.GetLayer(), out);
+  out.Member("trace_width", ft.GetTraceWidth());
+  out.Member("impedance", ft.GetImpedance());
+  Defaults(ft, out);
+  Constraints(ft, out);
+  out.EndObject();
 }
 
-Json Walker::Pin(iVORN_Pin& pin) {
-  Json out;
-  const std::string ref = PinRef(pin);
-  out["ref"] = ref;
-  out["name"] = pin.GetName();
-  out["display_name"] = pin.GetDisplayName();
-  out["index"] = pin.GetIndex();
+void Walker::Pin(iVORN_Pin& pin, ValueSink& out) {
+  // The component is asked for once, for the ref and the member alike.
+  Owned<iVORN_Component> component(pin.GetParentComponent());
+  const std::string name = pin.GetName();
+  const std::string componentName = component ? component->GetName() : std::string();
+  out.BeginObject();
+  out.Member("ref", component ? componentName + "." + name : name);
+  out.Member("name", name);
+  out.Member("display_name", pin.GetDisplayName());
+  out.Member("index", pin.GetIndex());
   auto* kind = dynamic_cast<iVORN_PinKind*>(&pin);
-  out["kind"] = kind != nullptr ? kind->GetPinKind() : -1;
-  out["component_pin"] = pin.IsComponentPin();
-  out["special_pin"] = pin.IsSpecialPin();
-  out["special_kind"] = pin.GetSpecialPinKind();
-  out["direction"] = pin.GetPinDirection();
-  out["direction_text"] = pin.GetPinDirectionText();
+  out.Member("kind", kind != nullptr ? kind->GetPinKind() : -1);
+  out.Member("component_pin", pin.IsComponentPin());
+  out.Member("special_pin", pin.IsSpecialPin());
+  out.Member("special_kind", pin.GetSpecialPinKind());
+  out.Member("direction", pin.GetPinDirection());
+  out.Member("direction_text", pin.GetPinDirectionText());
   const int group = pin.GetAssignPinGroup();
-  out["pin_group"] = group;
-  out["pin_group_word"] = group >= 0 && group <= 2 ? kPinGroupWords[group] : "";
-  out["has_parent_pin"] = pin.HasParentPin();
-  out["parent_pin"] = PinRefOrNull(pin.GetParentPin());
-  out["pnet"] = NameOrNull(pin.GetParentPNet());
-  out["component"] = NameOrNull(pin.GetParentComponent());
-  Json children = Json::array();
+  out.Member("pin_group", group);
+  out.Member("pin_group_word", std::string(group >= 0 && group <= 2 ? kPinGroupWords[group] : ""));
+  out.Member("has_parent_pin", pin.HasParentPin());
+  PinRefOrNull("parent_pin", pin.GetParentPin(), out);
+  NameOrNull("pnet", pin.GetParentPNet(), out);
+  if (component) {
+    out.Member("component", componentName);
+  } else {
+    out.MemberNull("component");
+  }
+  out.Key("pins");
+  out.BeginArray();
   ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) {
     const std::string childRef = PinRef(child);
     NotePin(child, childRef);
-    children.push_back(childRef);
+    out.String(childRef);
   });
-  out["pins"] = std::move(children);
-  out["constraints"] = Constraints(pin);
-  return out;
+  out.EndArray();
+  Constraints(pin, out);
+  out.EndObject();
 }
 
-Json Walker::Component(iVORN_Component& component) {
-  Json out;
-  out["name"] = component.GetName();
-  out["display_name"] = component.GetDisplayName();
-  out["index"] = component.GetIndex();
-  out["discrete_type"] = component.GetDiscreteType();
-  out["part_number_type"] = component.GetPartNumberType();
-  out["value"] = component.GetComponentValue();
-  out["model"] = component.GetPartModel();
-  out["tech"] = component.GetPartTech();
-  out["pin_count"] = component.GetPinCount();
-  out["special_pins"] = SpecialPinsOf(component);
+void Walker::Component(iVORN_Component& component, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", component.GetName());
+  out.Member("display_name", component.GetDisplayName());
+  out.Member("index", component.GetIndex());
+  out.Member("discrete_type", component.GetDiscreteType());
+  out.Member("part_number_type", component.GetPartNumberType());
+  out.Member("value", component.GetComponentValue());
+  out.Member("model", component.GetPartModel());
+  out.Member("tech", component.GetPartTech());
+  out.Member("pin_count", component.GetPinCount());
+  out.Key("special_pins");
+  out.Value(SpecialPinsOf(component));
   if (nested_) {
-    Json pins = Json::array();
-    ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { pins.push_back(Pin(pin)); });
-    out["pins"] = std::move(pins);
+    out.Key("pins");
+    out.BeginArray();
+    ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) { Pin(pin, out); });
+    out.EndArray();
   }
-  out["constraints"] = Constraints(component);
-  return out;
+  Constraints(component, out);
+  out.EndObject();
 }
 
-Json Walker::NoiseRule(iVORN_NoiseRule& rule) {
-  Json out;
-  out["net_to_net"] = rule.IsNetToNet();
-  out["class_to_class"] = rule.IsClassToClass();
-  out["from"] = rule.GetFromObject();
-  out["to"] = rule.GetToObject();
-  out["constraints"] = Constraints(rule);
-  return out;
+void Walker::NoiseRule(iVORN_NoiseRule& rule, ValueSink& out) {
+  out.BeginObject();
+  out.Member("net_to_net", rule.IsNetToNet());
+  out.Member("class_to_class", rule.IsClassToClass());
+  out.Member("from", rule.GetFromObject());
+  out.Member("to", rule.GetToObject());
+  Constraints(rule, out);
+  out.EndObject();
 }
 
-Json Walker::ConstVariable(CHalvex_ConstVariable& variable) {
-  Json out;
-  out["name"] = variable.GetName();
-  out["is_number"] = variable.IsVarType0();
-  out["value"] = variable.GetValue();
-  return out;
+void Walker::ConstVariable(CHalvex_ConstVariable& variable, ValueSink& out) {
+  out.BeginObject();
+  out.Member("name", variable.GetName());
+  out.Member("is_number", variable.IsVarType0());
+  out.Member("value", variable.GetValue());
+  out.EndObject();
 }
 
 }  // namespace vorn_tool

@@ -1,5 +1,6 @@
 // Reads the objects of the active configuration through the public
-// interfaces into one JSON value (its shape is in docs/vorn-command.md).
+// interfaces, handing each to a sink as it is read or returning it as one
+// JSON value (its shape is in docs/vorn-command.md).
 // Every value an interface gives is read, and every constraint an object
 // stores, whether the key tables know its key or not.
 #ifndef VORN_TOOLS_VORN_WALK_H
@@ -13,14 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "value_sink.h"
 #include "vorn/vorn.h"
 #include "vorn/vorn_ext.h"
 
 namespace vorn_tool {
-
-using Json = nlohmann::ordered_json;
 
 // Releases a library object when the owner goes.
 template <class T>
@@ -43,6 +41,11 @@ class DumpSink {
   virtual void BeginList(const char* name, size_t count) = 0;
   virtual void Item(const Json& element) = 0;
   virtual void EndList() = 0;
+  // A sink that writes elements as they are read gives the sink for the next
+  // one, which is then handed over as events and closed by EndStreamedItem;
+  // null (the default) has every element come whole, to Item.
+  virtual ValueSink* BeginStreamedItem() { return nullptr; }
+  virtual void EndStreamedItem() {}
 };
 
 // Where a walk is: the list, its elements done and in all, and the elements
@@ -72,25 +75,40 @@ class Walker {
   // The same as one JSON value, for small designs and tests.
   Json Configuration();
 
-  // One object each, as it appears in the dump.
-  Json Layer(iVORN_Layer& layer);
-  Json NetClassRule(iVORN_NetClassRule& rule);
-  Json ConstraintClass(iVORN_ConstraintClass& cls);
-  Json ENet(iVORN_ENet& net);
-  Json DifPair(iVORN_DifPair& pair);
-  Json PNet(iVORN_PNet& net);
-  Json Component(iVORN_Component& component);
+  // One object each, as it appears in the dump: handed to out as it is
+  // read, or returned as one value.
+  void Layer(iVORN_Layer& layer, ValueSink& out);
+  void NetClassRule(iVORN_NetClassRule& rule, ValueSink& out);
+  void ConstraintClass(iVORN_ConstraintClass& cls, ValueSink& out);
+  void ENet(iVORN_ENet& net, ValueSink& out);
+  void DifPair(iVORN_DifPair& pair, ValueSink& out);
+  void PNet(iVORN_PNet& net, ValueSink& out);
+  void Component(iVORN_Component& component, ValueSink& out);
+  void LayerRule(iVORN_LayerRule& rule, ValueSink& out);
+  void PinPair(iVORN_PinPair& pair, ValueSink& out);
+  void FromTo(iVORN_FromTo& fromTo, ValueSink& out);
+  void Pin(iVORN_Pin& pin, ValueSink& out);
+  void NoiseRule(iVORN_NoiseRule& rule, ValueSink& out);
+  void ConstVariable(CHalvex_ConstVariable& variable, ValueSink& out);
+
+  Json Layer(iVORN_Layer& layer) { return Built(&Walker::Layer, layer); }
+  Json NetClassRule(iVORN_NetClassRule& rule) { return Built(&Walker::NetClassRule, rule); }
+  Json ConstraintClass(iVORN_ConstraintClass& cls) { return Built(&Walker::ConstraintClass, cls); }
+  Json ENet(iVORN_ENet& net) { return Built(&Walker::ENet, net); }
+  Json DifPair(iVORN_DifPair& pair) { return Built(&Walker::DifPair, pair); }
+  Json PNet(iVORN_PNet& net) { return Built(&Walker::PNet, net); }
+  Json Component(iVORN_Component& component) { return Built(&Walker::Component, component); }
   // Nested objects on their own, as the lists above hold them.
-  Json LayerRule(iVORN_LayerRule& rule);
-  Json PinPair(iVORN_PinPair& pair);
-  Json FromTo(iVORN_FromTo& fromTo);
+  Json LayerRule(iVORN_LayerRule& rule) { return Built(&Walker::LayerRule, rule); }
+  Json PinPair(iVORN_PinPair& pair) { return Built(&Walker::PinPair, pair); }
+  Json FromTo(iVORN_FromTo& fromTo) { return Built(&Walker::FromTo, fromTo); }
   // From now on the objects above come without their nested lists (layer
   // rules, child classes, pin pairs, from-tos, component pins), for readers
   // that read those on their own.
   void LeaveOutNested() { nested_ = false; }
-  Json Pin(iVORN_Pin& pin);
-  Json NoiseRule(iVORN_NoiseRule& rule);
-  Json ConstVariable(CHalvex_ConstVariable& variable);
+  Json Pin(iVORN_Pin& pin) { return Built(&Walker::Pin, pin); }
+  Json NoiseRule(iVORN_NoiseRule& rule) { return Built(&Walker::NoiseRule, rule); }
+  Json ConstVariable(CHalvex_ConstVariable& variable) { return Built(&Walker::ConstVariable, variable); }
 
   // A pin's name as the dump refers to it: COMPONENT.PIN for a pin of a
   // component, else the pin's own name.
@@ -106,9 +124,17 @@ class Walker {
 
  private:
   template <class Object>
-  Json Constraints(Object& object);
-  Json PinRefOrNull(iVORN_Pin* pin);  // takes ownership
-  void NoteRule(iVORN_NetClassRule* rule, Json& into);  // takes ownership
+  Json Built(void (Walker::*put)(Object&, ValueSink&), Object& object) {
+    JsonBuilder builder;
+    (this->*put)(object, builder);
+    return builder.Take();
+  }
+  // Each takes ownership of what it is given and writes its member to out.
+  void PinRefOrNull(const char* key, iVORN_Pin* pin, ValueSink& out);
+  void RuleOrNull(const char* key, iVORN_NetClassRule* rule, ValueSink& out);
+  void NoteRule(iVORN_NetClassRule* rule);  // takes ownership
+  void NotePinOf(iVORN_Pin* pin);           // takes ownership
+  void NoteRuleName(const std::string& name);
   void NotePin(iVORN_Pin& pin, const std::string& ref);
   void NoteRules();        // every rule the nets name, in the order met
   void CloseSpecialPins();  // every pin the pending pins lead to
@@ -139,6 +165,8 @@ Json ConstraintValue(iVORN_Constraint& constraint);
 std::vector<std::pair<std::string, Owned<iVORN_Constraint>>> ListOwnConstraints(iVORN_OwnConstraints* own);
 // The same as the dump's "constraints" member: key -> ConstraintValue.
 Json OwnConstraintsOf(iVORN_OwnConstraints* own);
+// That member handed to out: its key, then the object.
+void PutOwnConstraints(iVORN_OwnConstraints* own, ValueSink& out);
 template <class Object>
 Json OwnConstraints(Object& object) {
   return OwnConstraintsOf(dynamic_cast<iVORN_OwnConstraints*>(&object));

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "walk.h"
@@ -51,26 +50,53 @@ class Lists {
   // False once the list's count is reached: a design that changed between
   // the count and the walk cannot overrun it.
   bool Room() const { return done_ < total_; }
-  void Item(const Json& element, size_t weight = 1) {
-    sink_.Item(element);
+  void Counted(size_t weight) {
     ++done_;
     doneAll_ += weight;
     if (progress_) progress_(WalkStep{name_, done_, total_, doneAll_, totalAll_});
   }
+  template <class Element>
+  static size_t Weight(Element&) {
+    return 1;
+  }
+  static size_t Weight(iVORN_Component& c) { return 1 + static_cast<size_t>(std::max(0, c.GetPinCount())); }
   void End() { sink_.EndList(); }
 
-  template <class Element, class Describe>
-  void Walk(const char* name, iVORN_Iterator* (Api::*get)(), size_t total, Describe describe) {
+  // Each element goes to the sink as it is read when the sink takes it so,
+  // else whole.
+  template <class Element>
+  void Walk(const char* name, iVORN_Iterator* (Api::*get)(), size_t total, Walker& walker,
+            void (Walker::*put)(Element&, ValueSink&)) {
     Begin(name, total);
     ForEach<Element>((api_.*get)(), [&](Element& e) {
       if (!Room()) return;
-      const Json element = describe(e);
-      const auto pins = element.find("pin_count");
-      Item(element, std::is_same<Element, iVORN_Component>::value && pins != element.end() && pins->is_number()
-                        ? 1 + static_cast<size_t>(std::max(0, pins->get<int>()))
-                        : 1);
+      Put(walker, put, e, Weight(e));
     });
     End();
+  }
+  template <class Element>
+  void Put(Walker& walker, void (Walker::*put)(Element&, ValueSink&), Element& e, size_t weight = 1) {
+    if (ValueSink* out = sink_.BeginStreamedItem()) {
+      (walker.*put)(e, *out);
+      sink_.EndStreamedItem();
+    } else {
+      JsonBuilder builder;
+      (walker.*put)(e, builder);
+      sink_.Item(builder.Take());
+    }
+    Counted(weight);
+  }
+  // An element with nothing but its name, where the object has gone.
+  void PutName(const std::string& value) {
+    if (ValueSink* out = sink_.BeginStreamedItem()) {
+      out->BeginObject();
+      out->Member("name", value);
+      out->EndObject();
+      sink_.EndStreamedItem();
+    } else {
+      sink_.Item(Json{{"name", value}});
+    }
+    Counted(1);
   }
 
  private:
@@ -102,17 +128,16 @@ class Collector : public DumpSink {
 
 void Walker::NoteRules() {
   // The default rule first: it is the one a net without "PCLASS" gets.
-  Json ignored;
-  NoteRule(api_.FindNetClassRule("(Default)"), ignored);
-  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { NoteRule(n.GetNetClassRule(), ignored); });
-  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { NoteRule(n.GetNetClassRule(), ignored); });
+  NoteRule(api_.FindNetClassRule("(Default)"));
+  ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& n) { NoteRule(n.GetNetClassRule()); });
+  ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& n) { NoteRule(n.GetNetClassRule()); });
   // Then the rules no net names, so that every rule's values are shown.
   auto* list = dynamic_cast<iVORN_NetClassRuleList*>(&api_);
   if (list == nullptr) throw std::runtime_error("the library does not list the net class rules");
   const int count = list->GetNetClassRuleCount();
   for (int i = 0; i < count; ++i) {
     const std::string path = list->GetNetClassRulePath(i);
-    NoteRule(api_.FindNetClassRule(path.c_str()), ignored);
+    NoteRule(api_.FindNetClassRule(path.c_str()));
   }
 }
 
@@ -120,7 +145,7 @@ void Walker::CloseSpecialPins() {
   // Noting a pin's parent and children can add pins after it.
   for (size_t i = 0; i < pending_.size(); ++i) {
     iVORN_Pin& pin = *pending_[i];
-    PinRefOrNull(pin.GetParentPin());
+    NotePinOf(pin.GetParentPin());
     ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) { NotePin(child, PinRef(child)); });
   }
 }
@@ -129,20 +154,20 @@ std::vector<Owned<iVORN_Pin>> Walker::TakeOtherPins() {
   // The same pins the dump meets, in the same order, without the rest of it.
   ForEach<iVORN_ENet>(api_.GetIterENets(), [&](iVORN_ENet& net) {
     ForEach<iVORN_PinPair>(net.GetIterPinPairs(), [&](iVORN_PinPair& pp) {
-      PinRefOrNull(pp.GetFirstPin());
-      PinRefOrNull(pp.GetSecondPin());
+      NotePinOf(pp.GetFirstPin());
+      NotePinOf(pp.GetSecondPin());
     });
   });
   ForEach<iVORN_PNet>(api_.GetIterPNets(), [&](iVORN_PNet& net) {
     ForEach<iVORN_Pin>(net.GetIterAllPins(), [&](iVORN_Pin& pin) { NotePin(pin, PinRef(pin)); });
     ForEach<iVORN_FromTo>(net.GetIterFromTos(), [&](iVORN_FromTo& ft) {
-      PinRefOrNull(ft.GetPinFrom());
-      PinRefOrNull(ft.GetPinTo());
+      NotePinOf(ft.GetPinFrom());
+      NotePinOf(ft.GetPinTo());
     });
   });
   ForEach<iVORN_Component>(api_.GetIterComponents(), [&](iVORN_Component& component) {
     ForEach<iVORN_Pin>(component.GetIterPins(), [&](iVORN_Pin& pin) {
-      PinRefOrNull(pin.GetParentPin());
+      NotePinOf(pin.GetParentPin());
       ForEach<iVORN_Pin>(pin.GetIterPins(), [&](iVORN_Pin& child) { NotePin(child, PinRef(child)); });
     });
   });
@@ -190,32 +215,33 @@ void Walker::Walk(DumpSink& sink, const WalkProgress& progress) {
   const size_t noise = lists.Counted(&Api::GetIterNoiseRules, Count<iVORN_NoiseRule>);
   const size_t vars = lists.Counted(&Api::GetIterConstVariables, Count<CHalvex_ConstVariable>);
 
-  lists.Walk<iVORN_Layer>("layers", &Api::GetIterLayers, layers, [&](iVORN_Layer& l) { return Layer(l); });
+  lists.Walk<iVORN_Layer>("layers", &Api::GetIterLayers, layers, *this, &Walker::Layer);
   lists.Begin("net_class_rules", rules.size());
   for (const auto& path : rules) {
     Owned<iVORN_NetClassRule> rule(api_.FindNetClassRule(path.c_str()));
-    lists.Item(rule ? NetClassRule(*rule) : Json{{"name", path}});
+    if (rule) {
+      lists.Put<iVORN_NetClassRule>(*this, &Walker::NetClassRule, *rule);
+    } else {
+      lists.PutName(path);
+    }
   }
   lists.End();
-  lists.Walk<iVORN_ConstraintClass>("constraint_classes", &Api::GetIterConstraintClasses, classes,
-                                    [&](iVORN_ConstraintClass& c) { return ConstraintClass(c); });
-  lists.Walk<iVORN_ENet>("enets", &Api::GetIterENets, enets, [&](iVORN_ENet& n) { return ENet(n); });
-  lists.Walk<iVORN_DifPair>("dif_pairs", &Api::GetIterDifPairs, pairs, [&](iVORN_DifPair& p) { return DifPair(p); });
-  lists.Walk<iVORN_PNet>("pnets", &Api::GetIterPNets, pnets, [&](iVORN_PNet& n) { return PNet(n); });
-  lists.Walk<iVORN_Component>("components", &Api::GetIterComponents, components,
-                              [&](iVORN_Component& c) { return Component(c); });
+  lists.Walk<iVORN_ConstraintClass>("constraint_classes", &Api::GetIterConstraintClasses, classes, *this,
+                                    &Walker::ConstraintClass);
+  lists.Walk<iVORN_ENet>("enets", &Api::GetIterENets, enets, *this, &Walker::ENet);
+  lists.Walk<iVORN_DifPair>("dif_pairs", &Api::GetIterDifPairs, pairs, *this, &Walker::DifPair);
+  lists.Walk<iVORN_PNet>("pnets", &Api::GetIterPNets, pnets, *this, &Walker::PNet);
+  lists.Walk<iVORN_Component>("components", &Api::GetIterComponents, components, *this, &Walker::Component);
 
   CloseSpecialPins();
   lists.AddToTotal(pending_.size());
   lists.Begin("pins", pending_.size());
-  for (size_t i = 0; i < pending_.size(); ++i) lists.Item(Pin(*pending_[i]));
+  for (size_t i = 0; i < pending_.size(); ++i) lists.Put<iVORN_Pin>(*this, &Walker::Pin, *pending_[i]);
   lists.End();
   pending_.clear();
 
-  lists.Walk<iVORN_NoiseRule>("noise_rules", &Api::GetIterNoiseRules, noise,
-                              [&](iVORN_NoiseRule& r) { return NoiseRule(r); });
-  lists.Walk<CHalvex_ConstVariable>("const_vars", &Api::GetIterConstVariables, vars,
-                                    [&](CHalvex_ConstVariable& v) { return ConstVariable(v); });
+  lists.Walk<iVORN_NoiseRule>("noise_rules", &Api::GetIterNoiseRules, noise, *this, &Walker::NoiseRule);
+  lists.Walk<CHalvex_ConstVariable>("const_vars", &Api::GetIterConstVariables, vars, *this, &Walker::ConstVariable);
 }
 
 Json Walker::Configuration() {

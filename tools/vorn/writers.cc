@@ -1,61 +1,105 @@
 #include "writers.h"
 
+#include "json_stream.h"
 #include "render.h"
+#include "text_stream.h"
 
 namespace vorn_tool {
 
 namespace {
 
-class TextWriter : public Writer {
+// Elements are written into a buffer that goes out in large blocks.
+constexpr size_t kChunk = 1 << 20;
+
+class BufferedWriter : public Writer {
  public:
-  explicit TextWriter(std::ostream& out) : out_(out) {}
+  explicit BufferedWriter(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + kChunk / 4); }
+  void Flush() override {
+    if (!buffer_.empty()) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  void EndStreamedItem() override {
+    if (buffer_.size() >= kChunk) Flush();
+  }
+
+ protected:
+  std::ostream& out_;
+  std::string buffer_;
+};
+
+class TextWriter : public BufferedWriter {
+ public:
+  explicit TextWriter(std::ostream& out) : BufferedWriter(out), stream_(buffer_) {}
   void Member(const char* name, const Json& value) override {
+    Flush();
     Json one;
     one[name] = value;
     RenderText(out_, one);
   }
   void BeginList(const char* name, size_t count) override {
-    out_ << Escaped(name) << (count == 0 ? ": none" : " (" + std::to_string(count) + ")") << '\n';
+    AppendEscaped(buffer_, name);
+    buffer_ += count == 0 ? ": none" : " (" + std::to_string(count) + ")";
+    buffer_ += '\n';
     position_ = 0;
   }
-  void Item(const Json& element) override { RenderElement(out_, element, position_++, 1); }
+  void Item(const Json& element) override {
+    Flush();
+    RenderElement(out_, element, position_++, 1);
+  }
+  ValueSink* BeginStreamedItem() override {
+    stream_.BeginElement(position_++, 1);
+    return &stream_;
+  }
   void EndList() override {}
-  void Close() override {}
+  void Close() override { Flush(); }
 
  private:
-  std::ostream& out_;
+  TextStream stream_;
   size_t position_ = 0;
 };
 
 // Writes exactly what one dump(2) (or dump()) of the whole document would.
-class JsonWriter : public Writer {
+class JsonWriter : public BufferedWriter {
  public:
-  JsonWriter(std::ostream& out, bool compact) : out_(out), compact_(compact) {}
+  JsonWriter(std::ostream& out, bool compact) : BufferedWriter(out), compact_(compact), stream_(buffer_, compact, 2) {}
   void Member(const char* name, const Json& value) override {
     Key(name);
-    out_ << Indented(value, 1);
+    buffer_ += Indented(value, 1);
   }
   void BeginList(const char* name, size_t) override {
     Key(name);
-    out_ << '[';
+    buffer_ += '[';
     items_ = 0;
   }
   void Item(const Json& element) override {
-    if (items_++ > 0) out_ << ',';
-    if (!compact_) out_ << "\n    ";
-    out_ << Indented(element, 2);
+    Separate();
+    buffer_ += Indented(element, 2);
+  }
+  ValueSink* BeginStreamedItem() override {
+    Separate();
+    stream_.Reset();
+    return &stream_;
   }
   void EndList() override {
-    if (items_ > 0 && !compact_) out_ << "\n  ";
-    out_ << ']';
+    if (items_ > 0 && !compact_) buffer_ += "\n  ";
+    buffer_ += ']';
   }
-  void Close() override { out_ << (members_ == 0 ? "{" : compact_ ? "" : "\n") << "}\n"; }
+  void Close() override {
+    buffer_ += members_ == 0 ? "{" : compact_ ? "" : "\n";
+    buffer_ += "}\n";
+    Flush();
+  }
 
  private:
+  void Separate() {
+    if (items_++ > 0) buffer_ += ',';
+    if (!compact_) buffer_ += "\n    ";
+  }
   void Key(const char* name) {
-    out_ << (members_++ == 0 ? "{" : ",");
-    if (!compact_) out_ << "\n  ";
-    out_ << JsonText(Json(name), -1) << (compact_ ? ":" : ": ");
+    buffer_ += members_++ == 0 ? "{" : ",";
+    if (!compact_) buffer_ += "\n  ";
+    AppendJsonString(buffer_, name);
+    buffer_ += compact_ ? ":" : ": ";
   }
   // A value's own lines, shifted right by depth levels.
   std::string Indented(const Json& value, int depth) const {
@@ -71,28 +115,41 @@ class JsonWriter : public Writer {
     }
     return out;
   }
-  std::ostream& out_;
   bool compact_;
   size_t members_ = 0;
   size_t items_ = 0;
+  JsonStream stream_;
 };
 
-class JsonLinesWriter : public Writer {
+class JsonLinesWriter : public BufferedWriter {
  public:
-  explicit JsonLinesWriter(std::ostream& out) : out_(out) {}
+  explicit JsonLinesWriter(std::ostream& out) : BufferedWriter(out), stream_(buffer_, true) {}
   void Member(const char* name, const Json& value) override {
-    out_ << JsonText(Json{{"member", name}, {"value", value}}, -1) << '\n';
+    buffer_ += JsonText(Json{{"member", name}, {"value", value}}, -1);
+    buffer_ += '\n';
   }
   void BeginList(const char* name, size_t) override { list_ = name; }
   void Item(const Json& element) override {
-    out_ << JsonText(Json{{"list", list_}, {"object", element}}, -1) << '\n';
+    buffer_ += JsonText(Json{{"list", list_}, {"object", element}}, -1);
+    buffer_ += '\n';
+  }
+  ValueSink* BeginStreamedItem() override {
+    buffer_ += "{\"list\":";
+    AppendJsonString(buffer_, list_);
+    buffer_ += ",\"object\":";
+    stream_.Reset();
+    return &stream_;
+  }
+  void EndStreamedItem() override {
+    buffer_ += "}\n";
+    BufferedWriter::EndStreamedItem();
   }
   void EndList() override {}
-  void Close() override {}
+  void Close() override { Flush(); }
 
  private:
-  std::ostream& out_;
   std::string list_;
+  JsonStream stream_;
 };
 
 }  // namespace

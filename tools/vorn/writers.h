@@ -18,6 +18,8 @@ enum class OutputForm { kText, kJson, kCompactJson, kJsonLines };
 class Writer : public DumpSink {
  public:
   virtual void Close() = 0;
+  // Hands on what is held, so that it can be flushed on to the terminal.
+  virtual void Flush() = 0;
 };
 
 // JSON lines: {"member": NAME, "value": VALUE} for a member and
