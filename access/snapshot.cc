@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-CHalvex_SnapShot::CHalvex_SnapShot(vorn::Api* api, const Handle& handle) : Named(api, handle) {
+CHalvex_SnapShot::CHalvex_SnapShot(vorn::Api* api, const Handle& handle) : Wrapper(api, handle) {
   if (m_handle.IsValid()) LoadBlocks();
 }
 

@@ -5,9 +5,9 @@
 #include "host/wrapper.h"
 #include "vorn/vorn_ext.h"
 
-class CHalvex_SnapShot : public vorn::Named<vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>>,
-                         public iVORN_SnapShotConfigs {
+class CHalvex_SnapShot : public vorn::Wrapper<iVORN_SnapShot, Halvex::ISnapshot>, public iVORN_SnapShotConfigs {
  public:
+  VORN_WRAPPER_NAME
   // Takes the snapshot's block list from the database (a failure leaves it empty).
   CHalvex_SnapShot(vorn::Api* api, const Handle& handle);
 

@@ -5,10 +5,10 @@
 
 #include "host/wrapper.h"
 
-class CHalvex_ConstVariableWrapper
-    : public vorn::Named<vorn::Wrapper<CHalvex_ConstVariable, Halvex::IVornConstVar>> {
+class CHalvex_ConstVariableWrapper : public vorn::Wrapper<CHalvex_ConstVariable, Halvex::IVornConstVar> {
  public:
-  using Named::Named;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
   bool IsVarType0() override;
   std::string GetValue() override;
 };

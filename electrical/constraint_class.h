@@ -7,11 +7,12 @@
 
 #include "host/constraint.h"
 
-class CHalvex_ConstraintClass
-    : public vorn::WithConstraints<
-          vorn::Named<vorn::Wrapper<iVORN_ConstraintClass, Halvex::IVornConstraintClass>>> {
+class CHalvex_ConstraintClass : public vorn::Wrapper<iVORN_ConstraintClass, Halvex::IVornConstraintClass>,
+                                public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CONSTRAINTS
   std::string GetFullName() override;
   iVORN_ConstraintClass* GetParentConstraintClass() override;
   iVORN_Iterator* GetIterChildConstraintClasses() override;

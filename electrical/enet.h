@@ -4,11 +4,12 @@
 
 #include "host/constraint.h"
 
-class CHalvex_ENet
-    : public vorn::Cloneable<
-          vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_ENet, Halvex::IVornElectricalNet>>>, CHalvex_ENet> {
+class CHalvex_ENet : public vorn::Wrapper<iVORN_ENet, Halvex::IVornElectricalNet>, public iVORN_OwnConstraints {
  public:
-  using Cloneable::Cloneable;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CLONE(CHalvex_ENet)
+  VORN_WRAPPER_CONSTRAINTS
 
   iVORN_Iterator* GetIterPNets() override;
   iVORN_Iterator* GetIterPinPairs() override;

@@ -6,12 +6,13 @@
 
 #include "host/constraint.h"
 
-class CHalvex_NetClassRule
-    : public vorn::WithConstraints<vorn::Wrapper<iVORN_NetClassRule, Halvex::IVornSchemaNetClassRule>> {
+class CHalvex_NetClassRule : public vorn::Wrapper<iVORN_NetClassRule, Halvex::IVornSchemaNetClassRule>,
+                             public iVORN_OwnConstraints {
  public:
   // path is the text the rule was found by; GetName reports it.
   CHalvex_NetClassRule(vorn::Api* api, const Handle& handle, std::string path)
-      : WithConstraints(api, handle), m_path(std::move(path)) {}
+      : Wrapper(api, handle), m_path(std::move(path)) {}
+  VORN_WRAPPER_CONSTRAINTS
   std::string GetName() override { return m_path; }
   iVORN_Iterator* GetIterLayerRules() override;
 

@@ -4,9 +4,10 @@
 
 #include "host/constraint.h"
 
-class CHalvex_NoiseRule : public vorn::WithConstraints<vorn::Wrapper<iVORN_NoiseRule, Halvex::IVornNoiseRule>> {
+class CHalvex_NoiseRule : public vorn::Wrapper<iVORN_NoiseRule, Halvex::IVornNoiseRule>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_CONSTRAINTS
   bool IsNetToNet() override;
   bool IsClassToClass() override;
   std::string GetFromObject() override;

@@ -5,9 +5,11 @@
 #include "host/constraint.h"
 
 class CHalvex_PinPair
-    : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_PinPair, Halvex::IVornPinPair>>> {
+    : public vorn::Wrapper<iVORN_PinPair, Halvex::IVornPinPair>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CONSTRAINTS
   iVORN_Pin* GetFirstPin() override;
   iVORN_Pin* GetSecondPin() override;
   iVORN_ENet* GetParentENet() override;
@@ -16,9 +18,11 @@ class CHalvex_PinPair
 using CHalvex_PinPair_it = vorn::IteratorOf<CHalvex_PinPair>;
 
 class CHalvex_DifPair
-    : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_DifPair, Halvex::IVornDiffPair>>> {
+    : public vorn::Wrapper<iVORN_DifPair, Halvex::IVornDiffPair>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CONSTRAINTS
   iVORN_ENet* GetFirstENet() override;
   iVORN_ENet* GetSecondENet() override;
 };

@@ -8,6 +8,7 @@
 std::string CHalvex_Constraint::GetValueText() {
   // A stored text is copied once, from the design into the answer.
   std::string_view text;
+  if (m_plain != nullptr && vorn::TextValueInPlace(*m_arrays, *m_plain, text)) return std::string(text);
   std::string written;
   Halvex::EConstraintType type = Halvex::CT_NONE;
   if (!m_handle->GetValueByString(text, written, type)) return std::string();  // empty when it cannot be read
@@ -17,12 +18,14 @@ std::string CHalvex_Constraint::GetValueText() {
 
 double CHalvex_Constraint::GetValueDouble() {
   double value = 0.0;
+  if (m_plain != nullptr && vorn::NumberInPlace(*m_arrays, *m_plain, value)) return value;
   m_handle->GetValueDouble(value);
   return value;
 }
 
 int CHalvex_Constraint::GetValueInt() {
   int32_t value = 0;
+  if (m_plain != nullptr && m_plain->Code() == Halvex::CT_INTEGER) return static_cast<int32_t>(m_plain->value);
   m_handle->GetValueInt(value);
   return value;
 }

@@ -11,26 +11,58 @@
 #include "host/wrapper.h"
 #include "vorn/vorn_ext.h"
 
-class CHalvex_Constraint : public vorn::Named<vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>>,
-                           public iVORN_ConstraintType {
+class CHalvex_Constraint final : public vorn::Wrapper<iVORN_Constraint, Halvex::IVornConstraint>,
+                                 public iVORN_ConstraintType {
  public:
-  using Named::Named;
+  // plain, when given, is the record the handle stands on in arrays, one
+  // that holds nothing apart from its 8 bytes (host/model_read.h): its value
+  // is read there. Without it every read asks the database.
+  CHalvex_Constraint(vorn::Api* api, const Handle& handle, const Halvex::detail::ModelArrays* arrays = nullptr,
+                     const Halvex::detail::FCons* plain = nullptr)
+      : Wrapper(api, handle), m_arrays(arrays), m_plain(arrays != nullptr ? plain : nullptr) {}
+  // The class is final: no virtual call to destroy it.
+  void Release() override { delete this; }
+  VORN_WRAPPER_NAME
   std::string GetValueText() override;
   double GetValueDouble() override;
   int GetValueInt() override;
   void AppendValues(std::vector<double>& values) override;
   int GetValueType() override;
+
+ private:
+  const Halvex::detail::ModelArrays* m_arrays;
+  const Halvex::detail::FCons* m_plain;
 };
 
 namespace vorn {
+
+// A new constraint wrapper on a filled handle, reading in place when the
+// record allows.
+inline iVORN_Constraint* NewConstraint(Api* api, const Halvex::ContainerT<Halvex::IVornConstraint>& constraint) {
+  const auto* a = ArraysBehind(api, constraint);
+  return new (api) CHalvex_Constraint(api, constraint, a, a != nullptr ? PlainConstraint(*a, constraint) : nullptr);
+}
 
 // A new constraint of the object's with that key, or null.
 template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, const char* key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
+  if (const auto* a = key != nullptr ? ArraysBehind(api, object) : nullptr) {
+    uint32_t at = 0;
+    switch (FindConstraintInPlace(*a, object, key, at)) {
+      case InPlace::kFound: {
+        Halvex::detail::Access::Bind(constraint, Halvex::detail::Access::ModelOf(object),
+                                     static_cast<uint8_t>(Halvex::detail::Kind::Constraint), at);
+        const Halvex::detail::FCons* c = a->cons.p + at;
+        return new (api) CHalvex_Constraint(api, constraint, a, c->Flags() == 0 ? c : nullptr);
+      }
+      case InPlace::kNone: return nullptr;
+      case InPlace::kAsk: break;
+    }
+  }
   // The key as it is: a Halvex::String would copy it for every lookup.
   if (!object->GetConstraint(constraint, key != nullptr ? key : "")) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
 // The same for a key bound by number (host/key_tables.h).
@@ -38,7 +70,7 @@ template <class Db>
 iVORN_Constraint* ConstraintOf(Api* api, const Halvex::ContainerT<Db>& object, Halvex::KeyId key) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
   if (!object->GetConstraint(constraint, key)) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
 // The number of constraints the object owns; 0 when it cannot list them.
@@ -54,23 +86,20 @@ template <class Db>
 iVORN_Constraint* OwnConstraint(Api* api, const Halvex::ContainerT<Db>& object, int position) {
   Halvex::ContainerT<Halvex::IVornConstraint> constraint;
   if (position < 0 || !object->GetConstraintAt(constraint, static_cast<uint32_t>(position))) return nullptr;
-  return new (api) CHalvex_Constraint(api, constraint);
+  return NewConstraint(api, constraint);
 }
 
-// GetConstraint(key), and the list of its own constraints, for every object
-// kind that carries constraints.
-template <class Base>
-class WithConstraints : public Base, public iVORN_OwnConstraints {
- public:
-  using Base::Base;
-  iVORN_Constraint* GetConstraint(const char* key) override { return ConstraintOf(this->m_api, this->m_handle, key); }
-  int GetOwnConstraintCount() override { return OwnConstraintCount(this->m_handle); }
-  iVORN_Constraint* GetOwnConstraint(int position) override {
-    return OwnConstraint(this->m_api, this->m_handle, position);
-  }
-  // GetConstraint for a key bound by number.
-  iVORN_Constraint* ConstraintByKey(Halvex::KeyId key) { return ConstraintOf(this->m_api, this->m_handle, key); }
-};
+// GetConstraint(key), and the list of its own constraints, in the body of
+// every wrapper of a kind that carries constraints (host/wrapper.h), whose
+// class also derives from iVORN_OwnConstraints; ConstraintByKey is
+// GetConstraint for a key bound by number.
+#define VORN_WRAPPER_CONSTRAINTS                                                                                \
+  iVORN_Constraint* GetConstraint(const char* key) override { return vorn::ConstraintOf(m_api, m_handle, key); } \
+  int GetOwnConstraintCount() override { return vorn::OwnConstraintCount(m_handle); }                          \
+  iVORN_Constraint* GetOwnConstraint(int position) override {                                                   \
+    return vorn::OwnConstraint(m_api, m_handle, position);                                                      \
+  }                                                                                                             \
+  iVORN_Constraint* ConstraintByKey(Halvex::KeyId key) { return vorn::ConstraintOf(m_api, m_handle, key); }
 
 // The value of a constraint read as text, as a number (its double member) or
 // as an integer (its integer member); nothing when there is no constraint.

@@ -6,6 +6,7 @@
 #define VORN_HOST_SESSION_H
 
 #include "halvex/halvex.h"
+#include "halvex/model.h"
 #include "host/block_pool.h"
 #include "host/discretes.h"
 #include "shared/platform.h"
@@ -23,6 +24,15 @@ class Session : public iGetVORNDataAPI {
   // at the first call after ForgetSelection (one API object serves one
   // thread: no lock); null when the design has none.
   const DiscretePrefixes* Discretes();
+  // The arrays of the model a handle points at (host/model_read.h), asked of
+  // the database once for each model met in turn; null for null.
+  const Halvex::detail::ModelArrays* Arrays(const Halvex::detail::Flat* model) {
+    if (model != m_arraysModel) {
+      m_arraysModel = model;
+      m_arrays = Halvex::detail::ArraysOf(model);
+    }
+    return m_arrays;
+  }
 
  protected:
   // platform supplies the clock and the files; it must outlive this object.
@@ -39,6 +49,8 @@ class Session : public iGetVORNDataAPI {
   BlockPool* m_storage;  // outlives this object while wrappers hold blocks
   enum class DiscretesState { kUnread, kAbsent, kRead } m_discretesState = DiscretesState::kUnread;
   DiscretePrefixes m_discretes;
+  const Halvex::detail::Flat* m_arraysModel = nullptr;
+  const Halvex::detail::ModelArrays* m_arrays = nullptr;
 };
 
 }  // namespace vorn

@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "halvex/halvex.h"
 #include "host/block_pool.h"
+#include "host/model_read.h"
 #include "host/session.h"
 #include "vorn/vorn.h"
 
@@ -63,41 +65,48 @@ class Wrapper : public Iface {
   Handle m_handle;
 };
 
+// What most kinds share: each line declares one operation in the body of a
+// wrapper class CHalvex_X : public Wrapper<...>. Declared there rather than
+// inherited from a chain of mixin classes, so that every wrapper has few
+// bases: a host's dynamic_cast searches every base of the object it is
+// given, and it casts every iterator it gets.
+//
 // GetName: the database object's name, empty when it gives none.
-template <class Base>
-class Named : public Base {
- public:
-  using Base::Base;
-  std::string GetName() override {
-    std::string_view name;
-    return this->m_handle->GetNameView(name) ? std::string(name) : std::string();
-  }
-};
-
+#define VORN_WRAPPER_NAME \
+  std::string GetName() override { return vorn::NameOf(this->m_api, this->m_handle); }
 // GetIndex: the low 24 bits of the index's second word; 0 for an invalid object.
-template <class Base>
-class Indexed : public Base {
- public:
-  using Base::Base;
-  int GetIndex() override {
-    if (!this->m_handle->IsValid()) return 0;
-    Halvex::Index index;
-    this->m_handle->GetIndex(index);
-    return static_cast<int>(index.Second & 0xffffffU);
-  }
-};
-
+#define VORN_WRAPPER_INDEX \
+  int GetIndex() override { return vorn::IndexOf(this->m_handle); }
 // Clone: a standalone wrapper with a second handle on the same object.
-template <class Base, class Self>
-class Cloneable : public Base {
- public:
-  using Base::Base;
-  typename Base::Interface* Clone() override { return new (this->m_api) Self(this->m_api, this->m_handle); }
-};
+#define VORN_WRAPPER_CLONE(Self) \
+  Interface* Clone() override { return new (this->m_api) Self(this->m_api, this->m_handle); }
+
+// The name of the object a handle stands on, read in place where the model
+// allows (host/model_read.h).
+template <class Db>
+std::string NameOf(Api* api, const Halvex::ContainerT<Db>& handle) {
+  std::string_view name;
+  // A constraint's name is its key, which may be held apart: the database reads it.
+  if constexpr (Halvex::detail::RecordOf<Db>::known && !std::is_same_v<Db, Halvex::IVornConstraint>) {
+    if (const auto* a = ArraysBehind(api, handle)) {
+      const InPlace read = NameInPlace(*a, handle, name);
+      if (read != InPlace::kAsk) return read == InPlace::kFound ? std::string(name) : std::string();
+    }
+  }
+  return handle->GetNameView(name) ? std::string(name) : std::string();
+}
+
+template <class Db>
+int IndexOf(const Halvex::ContainerT<Db>& handle) {
+  if (!handle->IsValid()) return 0;
+  Halvex::Index index;
+  handle->GetIndex(index);
+  return static_cast<int>(index.Second & 0xffffffU);
+}
 
 // The two-faced iterator over a database enumeration of Elem's objects.
 template <class Elem>
-class IteratorOf : public iVORN_Iterator, public Elem {
+class IteratorOf final : public iVORN_Iterator, public Elem {
  public:
   using DbIterator = Halvex::IteratorT<typename Elem::DbObject>;
 
@@ -110,6 +119,8 @@ class IteratorOf : public iVORN_Iterator, public Elem {
     return IsValid();
   }
   bool IsValid() override { return static_cast<bool>(m_it.IsValid()); }
+  // The class is final: no virtual call to destroy it.
+  void Release() override { delete this; }
   // The database iterator, for lookups that stop on a match.
   DbIterator& Position() { return m_it; }
 

@@ -8,13 +8,15 @@
 #include "host/discretes.h"
 #include "vorn/vorn_ext.h"
 
-class CHalvex_Component
-    : public vorn::Cloneable<
-          vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Component, Halvex::IVornComp>>>>,
-          CHalvex_Component>,
-      public iVORN_ComponentPinKinds {
+class CHalvex_Component : public vorn::Wrapper<iVORN_Component, Halvex::IVornComp>,
+                          public iVORN_OwnConstraints,
+                          public iVORN_ComponentPinKinds {
  public:
-  using Cloneable::Cloneable;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_INDEX
+  VORN_WRAPPER_CLONE(CHalvex_Component)
+  VORN_WRAPPER_CONSTRAINTS
 
   std::string GetDisplayName() override;
   iVORN_Iterator* GetIterPins() override;

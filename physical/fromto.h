@@ -4,9 +4,11 @@
 
 #include "host/constraint.h"
 
-class CHalvex_FromTo : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_FromTo, Halvex::IVornFromTo>>> {
+class CHalvex_FromTo : public vorn::Wrapper<iVORN_FromTo, Halvex::IVornFromTo>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CONSTRAINTS
   iVORN_Pin* GetPinFrom() override;
   iVORN_Pin* GetPinTo() override;
   iVORN_PNet* GetParentPNet() override;

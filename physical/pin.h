@@ -5,13 +5,13 @@
 #include "host/constraint.h"
 #include "vorn/vorn_ext.h"
 
-class CHalvex_Pin
-    : public vorn::Cloneable<
-          vorn::WithConstraints<vorn::Indexed<vorn::Named<vorn::Wrapper<iVORN_Pin, Halvex::IVornPin>>>>,
-          CHalvex_Pin>,
-      public iVORN_PinKind {
+class CHalvex_Pin : public vorn::Wrapper<iVORN_Pin, Halvex::IVornPin>, public iVORN_OwnConstraints, public iVORN_PinKind {
  public:
-  using Cloneable::Cloneable;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_INDEX
+  VORN_WRAPPER_CLONE(CHalvex_Pin)
+  VORN_WRAPPER_CONSTRAINTS
 
   std::string GetDisplayName() override;
   bool IsComponentPin() override;

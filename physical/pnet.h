@@ -4,11 +4,12 @@
 
 #include "host/constraint.h"
 
-class CHalvex_PNet
-    : public vorn::Cloneable<
-          vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_PNet, Halvex::IVornPhysicalNet>>>, CHalvex_PNet> {
+class CHalvex_PNet : public vorn::Wrapper<iVORN_PNet, Halvex::IVornPhysicalNet>, public iVORN_OwnConstraints {
  public:
-  using Cloneable::Cloneable;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CLONE(CHalvex_PNet)
+  VORN_WRAPPER_CONSTRAINTS
 
   iVORN_ENet* GetParentENet() override;
   iVORN_Iterator* GetIterPins() override;

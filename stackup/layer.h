@@ -4,9 +4,11 @@
 
 #include "host/constraint.h"
 
-class CHalvex_Layer : public vorn::WithConstraints<vorn::Named<vorn::Wrapper<iVORN_Layer, Halvex::IVornLayer>>> {
+class CHalvex_Layer : public vorn::Wrapper<iVORN_Layer, Halvex::IVornLayer>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_NAME
+  VORN_WRAPPER_CONSTRAINTS
   bool IsConductor() override;
   bool IsPlane() override;
   bool IsPlatingOrSoldermask() override;

@@ -4,10 +4,10 @@
 
 #include "host/constraint.h"
 
-class CHalvex_LayerRule
-    : public vorn::WithConstraints<vorn::Wrapper<iVORN_LayerRule, Halvex::IVornLayerRule>> {
+class CHalvex_LayerRule : public vorn::Wrapper<iVORN_LayerRule, Halvex::IVornLayerRule>, public iVORN_OwnConstraints {
  public:
-  using WithConstraints::WithConstraints;
+  using Wrapper::Wrapper;
+  VORN_WRAPPER_CONSTRAINTS
   int GetLayerIndex() override;
   std::string GetParentLayerName() override;
   iVORN_Layer* GetParentLayer() override;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -165,12 +166,24 @@ class Stmt {
   Stmt& Bind(const std::string& v) {
     return Check(sqlite3_bind_text(st_, next_++, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
   }
+  // Text that outlives the statement's next step, bound without a copy. An
+  // empty view may have no storage: SQLite would take a null pointer for NULL.
+  Stmt& BindKept(std::string_view v) {
+    return Check(sqlite3_bind_text(st_, next_++, v.data() != nullptr ? v.data() : "", static_cast<int>(v.size()),
+                                   SQLITE_STATIC));
+  }
   Stmt& BindNull() { return Check(sqlite3_bind_null(st_, next_++)); }
   Stmt& BindOpt(bool has, const std::string& v) { return has ? Bind(v) : BindNull(); }
+  Stmt& BindKeptOpt(bool has, std::string_view v) { return has ? BindKept(v) : BindNull(); }
   Stmt& BindRef(std::optional<int64_t> id) { return id ? Bind(*id) : BindNull(); }
+  // Inserts one row. Every row binds every parameter, so the bindings are
+  // overwritten rather than cleared; a row that binds fewer is refused,
+  // since it would silently repeat the previous row's values.
   void Run() {
+    if (next_ - 1 != sqlite3_bind_parameter_count(st_)) Fail("a row binds fewer values than its statement takes");
     if (sqlite3_step(st_) != SQLITE_DONE) db_.FailCall();
-    Reset();
+    sqlite3_reset(st_);
+    next_ = 1;
   }
 
   // Reading: each getter checks the stored type and range.

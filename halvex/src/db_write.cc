@@ -3,8 +3,11 @@
 // its kind's array plus one; its seq its place in its owner's list.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
+#include "db_batch.h"
 #include "db_sqlite.h"
 #include "flat_access.h"
 #include "loader.h"
@@ -42,12 +45,16 @@ class Writer {
       Common(snap, s + 1, s, sr.h).Run();
       if (!m_.texts.Holds(sr.blocks) || !m_.configs.Holds(sr.configs)) Fail("a snapshot's lists lie outside the model");
       for (uint32_t b = 0; b < sr.blocks.count; ++b)
-        block.Bind(int64_t{s} + 1).Bind(int64_t{b}).Bind(TextOf(m_.texts.p[sr.blocks.begin + b])).Run();
+        block.Bind(int64_t{s} + 1).Bind(int64_t{b}).BindKept(TextOf(m_.texts.p[sr.blocks.begin + b])).Run();
       for (uint32_t c = 0; c < sr.configs.count; ++c) {
         const uint32_t ci = sr.configs.begin + c;
         Common(config, ci + 1, c, m_.configs.p[ci].h).Bind(int64_t{s} + 1).Run();
         WriteConfig(ci);
       }
+    }
+    if (constraint_) {
+      constraint_->Finish();
+      item_->Finish();
     }
   }
 
@@ -73,15 +80,23 @@ class Writer {
       default: return 0;
     }
   }
-  std::string TextOf(TextRef t) const {
+  // The model's texts stay put while it is written: bound without a copy.
+  std::string_view TextOf(TextRef t) const {
     std::string_view s;
     m_.Text(t, s);
-    return std::string(s);
+    return s;
   }
-  Stmt& Common(Stmt& st, int64_t id, int64_t seq, const Head& h) {
+  // A fail mask's names, made once per mask: most records share a few.
+  const std::string& Fails(uint64_t mask) {
+    auto it = failNames_.find(mask);
+    if (it == failNames_.end()) it = failNames_.emplace(mask, FailNames(mask)).first;
+    return it->second;
+  }
+  template <class St>
+  St& Common(St& st, int64_t id, int64_t seq, const Head& h) {
     std::string_view name;
     const bool named = m_.Text(h.name, name);
-    return st.Bind(id).Bind(seq).BindOpt(named, std::string(name)).Bind(int64_t{h.index}).Bind(FailNames(m_.FailOf(h.fail)));
+    return st.Bind(id).Bind(seq).BindKeptOpt(named, name).Bind(int64_t{h.index}).BindKept(Fails(m_.FailOf(h.fail)));
   }
   static std::optional<int64_t> Ref(uint32_t index) {
     if (index == kNoIndex) return std::nullopt;
@@ -124,7 +139,8 @@ class Writer {
     if (s.hi - s.lo + 1 != s.count) Fail("a record is in no list of its configuration");
     for (uint32_t r = s.lo; r <= s.hi; ++r) row(r);
   }
-  Stmt& Row(Stmt& st, Kind k, uint32_t r, const Head& h) {
+  template <class St>
+  St& Row(St& st, Kind k, uint32_t r, const Head& h) {
     return Common(st, int64_t{r} + 1, seq_[static_cast<int>(k)][r], h).Bind(cfgId_);
   }
 
@@ -180,26 +196,26 @@ class Writer {
     {
       std::string_view name;
       const bool named = m_.Text(d->h.name, name);
-      design.Bind(cfgId_).BindOpt(named, std::string(name)).Bind(int64_t{d->h.index}).Bind(FailNames(m_.FailOf(d->h.fail))).Run();
+      design.Bind(cfgId_).BindKeptOpt(named, name).Bind(int64_t{d->h.index}).BindKept(Fails(m_.FailOf(d->h.fail))).Run();
     }
     Constraints(Kind::Design, cfgId_, d->cons);
 
-    Stmt layer(db_, "INSERT INTO layer VALUES(?,?,?,?,?,?,?,?,?)");
+    BatchInsert layer(db_, "layer", 9);
     Rows(Kind::Layer, [&](uint32_t i) {
       const FLayer& r = m_.layers.p[i];
       Row(layer, Kind::Layer, i, r.h).Bind(int64_t{r.type}).Bind(int64_t{r.number}).Bind(int64_t{r.metallic}).Run();
     });
-    Stmt cls(db_, "INSERT INTO constraint_class VALUES(?,?,?,?,?,?,?)");
+    BatchInsert cls(db_, "constraint_class", 7);
     Rows(Kind::ConstraintClass, [&](uint32_t i) {
       Row(cls, Kind::ConstraintClass, i, m_.classes.p[i].h).BindRef(Ref(owner_[static_cast<int>(Kind::ConstraintClass)][i])).Run();
     });
-    Stmt scheme(db_, "INSERT INTO scheme VALUES(?,?,?,?,?,?)");
+    BatchInsert scheme(db_, "scheme", 6);
     Rows(Kind::Scheme, [&](uint32_t i) { Row(scheme, Kind::Scheme, i, m_.schemes.p[i].h).Run(); });
-    Stmt rule(db_, "INSERT INTO rule VALUES(?,?,?,?,?,?,?,?)");
+    BatchInsert rule(db_, "rule", 8);
     Rows(Kind::Rule, [&](uint32_t i) {
       Row(rule, Kind::Rule, i, m_.rules.p[i].h).Bind(int64_t{ruleScheme_[i]} + 1).BindRef(Ref(owner_[static_cast<int>(Kind::Rule)][i])).Run();
     });
-    Stmt layerRule(db_, "INSERT INTO layer_rule VALUES(?,?,?,?,?,?,?,?,?)");
+    BatchInsert layerRule(db_, "layer_rule", 9);
     Rows(Kind::LayerRule, [&](uint32_t i) {
       const FLayerRule& r = m_.layerRules.p[i];
       Row(layerRule, Kind::LayerRule, i, r.h)
@@ -208,46 +224,46 @@ class Writer {
           .Bind(int64_t{r.layerIndex})
           .Run();
     });
-    Stmt noise(db_, "INSERT INTO noise_rule VALUES(?,?,?,?,?,?)");
+    BatchInsert noise(db_, "noise_rule", 6);
     Rows(Kind::NoiseRule, [&](uint32_t i) { Row(noise, Kind::NoiseRule, i, m_.noiseRules.p[i].h).Run(); });
-    Stmt var(db_, "INSERT INTO const_var VALUES(?,?,?,?,?,?,?,?)");
+    BatchInsert var(db_, "const_var", 8);
     Rows(Kind::ConstVar, [&](uint32_t i) {
       const FConstVar& r = m_.constVars.p[i];
-      Row(var, Kind::ConstVar, i, r.h).Bind(int64_t{r.type}).Bind(TextOf(r.value)).Run();
+      Row(var, Kind::ConstVar, i, r.h).Bind(int64_t{r.type}).BindKept(TextOf(r.value)).Run();
     });
-    Stmt comp(db_, "INSERT INTO component VALUES(?,?,?,?,?,?)");
+    BatchInsert comp(db_, "component", 6);
     Rows(Kind::Component, [&](uint32_t i) { Row(comp, Kind::Component, i, m_.comps.p[i].h).Run(); });
-    Stmt logical(db_, "INSERT INTO logical_comp VALUES(?,?,?,?,?,?,?,?)");
-    Stmt attr(db_, "INSERT INTO attribute VALUES(?,?,?,?,?)");
+    BatchInsert logical(db_, "logical_comp", 8);
+    BatchInsert attr(db_, "attribute", 5);
     Rows(Kind::LogicalComp, [&](uint32_t i) {
       const FLogicalComp& r = m_.logicalComps.p[i];
       std::string_view label;
       const bool labelled = m_.Text(r.label, label);
       Row(logical, Kind::LogicalComp, i, r.h)
           .Bind(int64_t{owner_[static_cast<int>(Kind::LogicalComp)][i]} + 1)
-          .BindOpt(labelled, std::string(label))
+          .BindKeptOpt(labelled, label)
           .Run();
       if (!m_.attributes.Holds(r.attributes)) Fail("attributes lie outside the model");
       for (uint32_t a = 0; a < r.attributes.count; ++a) {
         const FAttribute& at = m_.attributes.p[r.attributes.begin + a];
-        attr.Bind(int64_t{i} + 1).Bind(int64_t{a}).Bind(TextOf(at.name)).Bind(int64_t{at.type}).Bind(TextOf(at.value)).Run();
+        attr.Bind(int64_t{i} + 1).Bind(int64_t{a}).BindKept(TextOf(at.name)).Bind(int64_t{at.type}).BindKept(TextOf(at.value)).Run();
       }
     });
-    Stmt logicalPin(db_, "INSERT INTO logical_pin VALUES(?,?,?,?,?,?)");
+    BatchInsert logicalPin(db_, "logical_pin", 6);
     Rows(Kind::LogicalPin, [&](uint32_t i) { Row(logicalPin, Kind::LogicalPin, i, m_.logicalPins.p[i].h).Run(); });
-    Stmt enet(db_, "INSERT INTO electrical_net VALUES(?,?,?,?,?,?,?)");
+    BatchInsert enet(db_, "electrical_net", 7);
     Rows(Kind::ElectricalNet, [&](uint32_t i) { Row(enet, Kind::ElectricalNet, i, m_.enets.p[i].h).BindRef(Ref(m_.enets.p[i].cls)).Run(); });
-    Stmt pair(db_, "INSERT INTO diff_pair VALUES(?,?,?,?,?,?,?,?)");
+    BatchInsert pair(db_, "diff_pair", 8);
     Rows(Kind::DiffPair, [&](uint32_t i) {
       const FDiffPair& r = m_.diffPairs.p[i];
       Row(pair, Kind::DiffPair, i, r.h).BindRef(Ref(r.first)).BindRef(Ref(r.second)).Run();
     });
-    Stmt pnet(db_, "INSERT INTO physical_net VALUES(?,?,?,?,?,?,?,?)");
+    BatchInsert pnet(db_, "physical_net", 8);
     Rows(Kind::PhysicalNet, [&](uint32_t i) {
       const FPNet& r = m_.pnets.p[i];
       Row(pnet, Kind::PhysicalNet, i, r.h).Bind(int64_t{r.type}).BindRef(Ref(r.enet)).Run();
     });
-    Stmt pin(db_, "INSERT INTO pin VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    BatchInsert pin(db_, "pin", 13);
     const uint32_t firstPin = span_[static_cast<int>(Kind::Pin)].lo;
     Rows(Kind::Pin, [&](uint32_t i) {
       const FPin& r = m_.pins.p[i];
@@ -261,12 +277,12 @@ class Writer {
       }
       pin.Run();
     });
-    Stmt fromTo(db_, "INSERT INTO fromto VALUES(?,?,?,?,?,?,?,?,?)");
+    BatchInsert fromTo(db_, "fromto", 9);
     Rows(Kind::FromTo, [&](uint32_t i) {
       const FFromTo& r = m_.fromTos.p[i];
       Row(fromTo, Kind::FromTo, i, r.h).Bind(int64_t{owner_[static_cast<int>(Kind::FromTo)][i]} + 1).BindRef(Ref(r.from)).BindRef(Ref(r.to)).Run();
     });
-    Stmt pinPair(db_, "INSERT INTO pin_pair VALUES(?,?,?,?,?,?,?,?,?,?)");
+    BatchInsert pinPair(db_, "pin_pair", 10);
     Rows(Kind::PinPair, [&](uint32_t i) {
       const FPinPair& r = m_.pinPairs.p[i];
       Row(pinPair, Kind::PinPair, i, r.h)
@@ -276,6 +292,9 @@ class Writer {
           .BindRef(Ref(r.second))
           .Run();
     });
+    for (BatchInsert* rows : {&layer, &cls, &scheme, &rule, &layerRule, &noise, &var, &comp, &logical, &attr,
+                              &logicalPin, &enet, &pair, &pnet, &pin, &fromTo, &pinPair})
+      rows->Finish();
 
     for (int k = static_cast<int>(Kind::Layer); k < kKinds; ++k) {
       const Kind kind = static_cast<Kind>(k);
@@ -289,8 +308,8 @@ class Writer {
     if (cons.count == 0) return;
     if (!m_.cons.Holds(cons)) Fail("constraints lie outside the model");
     if (!constraint_) {
-      constraint_ = std::make_unique<Stmt>(db_, "INSERT INTO constraint_value VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
-      item_ = std::make_unique<Stmt>(db_, "INSERT INTO constraint_item VALUES(?,?,?,?)");
+      constraint_ = std::make_unique<BatchInsert>(db_, "constraint_value", 13);
+      item_ = std::make_unique<BatchInsert>(db_, "constraint_item", 4);
     }
     for (uint32_t i = 0; i < cons.count; ++i) {
       const uint32_t at = cons.begin + i;
@@ -298,10 +317,10 @@ class Writer {
       std::string_view key;
       if (!c.Valid() || !m_.ConsKey(at, key)) Fail("a constraint's value lies outside the model");
       const int64_t id = ++constraintId_;
-      constraint_->Bind(id).Bind(int64_t{i}).Bind(std::string(key)).Bind(int64_t{m_.ConsIndex(at)});
-      constraint_->Bind(FailNames(m_.ConsFail(at))).Bind(cfgId_).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
-      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).Bind(std::string(c.Text()));
-      constraint_->BindOpt(c.HasRendering(), std::string(c.Rendering())).Run();
+      constraint_->Bind(id).Bind(int64_t{i}).BindKept(key).Bind(int64_t{m_.ConsIndex(at)});
+      constraint_->BindKept(Fails(m_.ConsFail(at))).Bind(cfgId_).Bind(static_cast<int64_t>(kind)).Bind(ownerId);
+      constraint_->Bind(int64_t{c.code}).Bind(int64_t{c.IntValue()}).Bind(c.DoubleValue()).BindKept(c.Text());
+      constraint_->BindKeptOpt(c.HasRendering(), c.Rendering()).Run();
       for (size_t n = 0; n < c.IntCount(); ++n)
         item_->Bind(id).Bind(int64_t{4}).Bind(static_cast<int64_t>(n)).Bind(int64_t{c.IntAt(n)}).Run();
       for (size_t n = 0; n < c.DoubleCount(); ++n)
@@ -319,7 +338,8 @@ class Writer {
   Span span_[kKinds];
   std::vector<uint32_t> ruleScheme_;
   int64_t cfgId_ = 0;
-  std::unique_ptr<Stmt> constraint_, item_;
+  std::unique_ptr<BatchInsert> constraint_, item_;
+  std::unordered_map<uint64_t, std::string> failNames_;
   int64_t constraintId_ = 0;
 };
 
@@ -334,7 +354,10 @@ bool WriteDatabase(const Flat& model, const std::string& path, std::string& erro
   bool ok = false;
   {
     Db db;
-    if (sqlite3_open_v2(path.c_str(), db.Out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // One thread writes through this connection, start to end: it needs no
+    // lock of its own.
+    if (sqlite3_open_v2(path.c_str(), db.Out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
       error = path + ": cannot create the database: " + db.Message();
     } else {
       try {

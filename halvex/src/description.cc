@@ -13,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chunk_input.h"
 #include "description_config.h"
 #include "description_fields.h"
+#include "json_reader.h"
 #include "json_tree.h"
 #include "loader.h"
 #include "message_text.h"
@@ -217,40 +219,54 @@ class Streamer {
 };
 
 // Duplicate member names are legal JSON but, in a hand-written file, almost
-// always a mistake that would silently drop one of the values. A first pass
-// over the text sees every key; this tracks the path to report the first one.
+// always a mistake that would silently drop one of the values. The checker
+// sees every key; it tracks where it is to report the first repeated one.
 //
-// The same pass refuses nesting deeper than any description needs (64 levels
-// of classes take about 140): the parser copies the members of an object
+// It also refuses nesting deeper than any description needs (64 levels of
+// classes take about 140): the parser copies the members of an object
 // recursively as the object grows, so a deep enough text overflows the stack.
-// It is a pass of its own because the parser's callback form rescans a
-// container's elements each time one of them ends: quadratic in their number.
+// It runs in the same pass as the build, ahead of it on every event.
 constexpr size_t kMaxJsonDepth = 256;
 
-class Prepass {
+class Checker {
  public:
-  bool null() { return Value(); }
-  bool boolean(bool) { return Value(); }
-  bool number_integer(Json::number_integer_t) { return Value(); }
-  bool number_unsigned(Json::number_unsigned_t) { return Value(); }
-  bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
-  bool string(Json::string_t&) { return Value(); }
-  bool binary(Json::binary_t&) { return Value(); }
-  bool start_object(std::size_t) { return Start(false); }
-  bool start_array(std::size_t) { return Start(true); }
-  bool end_object() { return End(); }
-  bool end_array() { return End(); }
-  bool key(Json::string_t& key) {
-    if (!frames_.empty()) {
-      Frame& f = frames_.back();
-      f.key = key;
-      if (!f.keys.insert(f.key).second && first_.empty()) first_ = Member(Path(), f.key);
+  void Value() {
+    if (depth_ != 0 && frames_[depth_ - 1].array) ++frames_[depth_ - 1].next;
+  }
+  // False when the text is nested too deep: the pass stops there.
+  bool Start(bool array) {
+    size_t at = 0;
+    if (depth_ != 0 && frames_[depth_ - 1].array) at = frames_[depth_ - 1].next++;
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    Frame& f = frames_[depth_++];
+    f.array = array;
+    f.next = 0;
+    f.at = at;
+    f.key.clear();
+    f.few.clear();
+    // A set that grew large is let go, not cleared: clearing keeps its
+    // buckets, and would cost their number for every later container.
+    if (!f.many.empty()) std::unordered_set<std::string>().swap(f.many);
+    if (depth_ > kMaxJsonDepth) {
+      tooDeep_ = true;
+      deepPath_ = Path();
+      return false;
     }
     return true;
   }
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& e) {
-    throw e;
+  void End() {
+    if (depth_ != 0) --depth_;
+  }
+  // True when this key is the first repeated one.
+  bool Key(const std::string& key) {
+    if (depth_ == 0) return false;
+    Frame& f = frames_[depth_ - 1];
+    f.key = key;
+    if (!f.Insert(key) && first_.empty()) {
+      first_ = Member(Path(), f.key);
+      return true;
+    }
+    return false;
   }
 
   const std::string& First() const { return first_; }
@@ -259,61 +275,171 @@ class Prepass {
 
  private:
   struct Frame {
-    std::string label;
-    bool array;
-    size_t next;
-    std::string key;
-    std::unordered_set<std::string> keys;
-  };
-  bool Value() {
-    ChildLabel();  // counts array elements
-    return true;
-  }
-  bool Start(bool array) {
-    frames_.push_back(Frame{ChildLabel(), array, 0, {}, {}});
-    if (frames_.size() > kMaxJsonDepth) {
-      tooDeep_ = true;
-      deepPath_ = Path();
-      return false;  // stops the pass
+    bool array = false;
+    size_t next = 0;  // an array's elements so far
+    size_t at = 0;    // this container's place in its parent, when that is an array
+    std::string key;  // an object's member being read
+    // Most objects have a handful of members: a short list searched in
+    // place, moved to a set once it grows.
+    std::vector<std::string> few;
+    std::unordered_set<std::string> many;
+    bool Insert(const std::string& k) {
+      if (!many.empty()) return many.insert(k).second;
+      if (std::find(few.begin(), few.end(), k) != few.end()) return false;
+      if (few.size() < 16) {
+        few.push_back(k);
+        return true;
+      }
+      many.insert(few.begin(), few.end());
+      few.clear();
+      return many.insert(k).second;
     }
-    return true;
-  }
-  bool End() {
-    if (!frames_.empty()) frames_.pop_back();
-    return true;
-  }
+  };
+  // Built only when reported: each container's label within its parent.
   std::string Path() const {
     std::string path;
-    for (const Frame& fr : frames_) path += fr.label;
+    for (size_t i = 1; i < depth_; ++i) {
+      const Frame& parent = frames_[i - 1];
+      if (parent.array)
+        path += "[" + std::to_string(frames_[i].at) + "]";
+      else
+        path += IsPlainName(parent.key) && parent.key.size() <= kMaxShownBytes ? "." + parent.key
+                                                                               : "[" + Quote(parent.key) + "]";
+    }
     if (!path.empty() && path.front() == '.') path.erase(0, 1);
     return path;
   }
-  // The label of the element starting now within the innermost container.
-  std::string ChildLabel() {
-    if (frames_.empty()) return "";
-    Frame& f = frames_.back();
-    if (f.array) return "[" + std::to_string(f.next++) + "]";
-    return IsPlainName(f.key) && f.key.size() <= kMaxShownBytes ? "." + f.key : "[" + Quote(f.key) + "]";
-  }
-  std::vector<Frame> frames_;
+  std::vector<Frame> frames_;  // kept across containers, so their storage is reused
+  size_t depth_ = 0;
   std::string first_;
   bool tooDeep_ = false;
   std::string deepPath_;
 };
 
-// Two passes over the document, each parsing it afresh through parse(sax):
-// the first checks its syntax, names and depth, the second builds. place
-// turns a byte offset into a line and column, for a syntax error.
-template <class Parse, class Place>
-bool Load(Parse parse, Place place, const std::string& source, DesignModel& model, std::string& error) {
-  Prepass dups;
-  try {
-    parse(&dups);
-    if (dups.TooDeep()) {
-      error = source + ": " + (dups.DeepPath().empty() ? "" : dups.DeepPath() + ": ") + "nested deeper than " +
-              std::to_string(kMaxJsonDepth) + " levels";
-      return false;
+// One pass over the document: the checker sees every event, the builder
+// every event until the first fault of either. A syntax error anywhere, then
+// too deep a nesting, then a repeated name outrank what the builder found,
+// so the rest of the text is still read for them after a build fault.
+class OnePass {
+ public:
+  explicit OnePass(DesignBuilder& b) : build_(b) {}
+
+  bool null() { return Value([&] { build_.null(); }); }
+  bool boolean(bool v) { return Value([&] { build_.boolean(v); }); }
+  bool number_integer(Json::number_integer_t v) { return Value([&] { build_.number_integer(v); }); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Value([&] { build_.number_unsigned(v); }); }
+  bool number_float(Json::number_float_t v, const Json::string_t& s) {
+    return Value([&] { build_.number_float(v, s); });
+  }
+  bool string(Json::string_t& v) { return Value([&] { build_.string(v); }); }
+  bool binary(Json::binary_t& v) { return Value([&] { build_.binary(v); }); }
+  bool start_object(std::size_t n) { return Start(false, [&] { build_.start_object(n); }); }
+  bool start_array(std::size_t n) { return Start(true, [&] { build_.start_array(n); }); }
+  bool end_object() {
+    check_.End();
+    Build([&] { build_.end_object(); });
+    return true;
+  }
+  bool end_array() {
+    check_.End();
+    Build([&] { build_.end_array(); });
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    if (check_.Key(k)) building_ = false;
+    Build([&] { build_.key(k); });
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+  const Checker& Check() const { return check_; }
+  // The builder's first fault, or empty.
+  const std::string& BuildError() const { return buildError_; }
+
+ private:
+  template <class F>
+  bool Value(F build) {
+    check_.Value();
+    Build(build);
+    return true;
+  }
+  template <class F>
+  bool Start(bool array, F build) {
+    if (!check_.Start(array)) return false;
+    Build(build);
+    return true;
+  }
+  template <class F>
+  void Build(F build) {
+    if (!building_) return;
+    try {
+      build();
+    } catch (const DescriptionError& e) {
+      Stop(e.path.empty() ? e.reason : e.path + ": " + e.reason);
+    } catch (const std::exception& e) {
+      Stop(e.what());
     }
+  }
+  void Stop(std::string error) {
+    building_ = false;
+    buildError_ = std::move(error);
+  }
+
+  Checker check_;
+  Streamer build_;
+  bool building_ = true;
+  std::string buildError_;
+};
+
+// What the pass found, as the one error reported; else the model built.
+bool Finish(const OnePass& pass, DesignBuilder& builder, const std::string& source, DesignModel& model,
+            std::string& error) {
+  const Checker& check = pass.Check();
+  if (check.TooDeep()) {
+    error = source + ": " + (check.DeepPath().empty() ? "" : check.DeepPath() + ": ") + "nested deeper than " +
+            std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
+  if (!check.First().empty()) {
+    error = source + ": " + check.First() + ": member appears more than once";
+    return false;
+  }
+  if (!pass.BuildError().empty()) {
+    error = source + ": " + pass.BuildError();
+    return false;
+  }
+  try {
+    DesignModel built;
+    builder.Finish(built);
+    model = std::move(built);
+  } catch (const DescriptionError& e) {
+    error = source + ": " + (e.path.empty() ? "" : e.path + ": ") + e.reason;
+    return false;
+  } catch (const std::exception& e) {
+    error = source + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+// read(pass) reads the document with the fast reader, false when it refuses
+// the text; parse(pass) parses it with nlohmann's parser, which reports a
+// syntax error with its byte offset; place turns that offset into a line and
+// column.
+template <class Read, class Parse, class Place>
+bool Load(Read read, Parse parse, Place place, const std::string& source, DesignModel& model, std::string& error) {
+  {
+    DesignBuilder builder;
+    OnePass pass(builder);
+    if (read(pass)) return Finish(pass, builder, source, model, error);
+  }
+  DesignBuilder builder;
+  OnePass pass(builder);
+  try {
+    parse(&pass);
   } catch (const nlohmann::json::parse_error& e) {
     // Line and column from the byte offset; the library's own text repeats them.
     size_t line = 1, column = 1;
@@ -328,25 +454,13 @@ bool Load(Parse parse, Place place, const std::string& source, DesignModel& mode
     error = source + ": invalid JSON: " + e.what();
     return false;
   }
-  if (!dups.First().empty()) {
-    error = source + ": " + dups.First() + ": member appears more than once";
-    return false;
-  }
-  try {
-    DesignBuilder builder;
-    Streamer streamer(builder);
-    parse(&streamer);
-    DesignModel built;
-    builder.Finish(built);
-    model = std::move(built);
-  } catch (const DescriptionError& e) {
-    error = source + ": " + (e.path.empty() ? "" : e.path + ": ") + e.reason;
-    return false;
-  } catch (const std::exception& e) {
-    error = source + ": " + e.what();
-    return false;
-  }
-  return true;
+  return Finish(pass, builder, source, model, error);
+}
+
+// True unless the reader refused the text.
+template <class Source>
+bool ReadFast(Source& source, OnePass& pass) {
+  return JsonReader<Source>(source).Parse(pass) != JsonRead::Refused;
 }
 
 // Counts lines and columns over the characters up to end.
@@ -368,7 +482,12 @@ class Places {
 }  // namespace
 
 bool LoadDescription(std::string_view text, const std::string& source, DesignModel& model, std::string& error) {
-  return Load([&](auto* sax) { return Json::sax_parse(text.begin(), text.end(), sax); },
+  return Load(
+      [&](OnePass& pass) {
+        WholeText whole(text);
+        return ReadFast(whole, pass);
+      },
+      [&](auto* sax) { return Json::sax_parse(text.begin(), text.end(), sax); },
               [&](size_t end, size_t& line, size_t& column) {
                 Places places;
                 places.Over(text.data(), std::min(end, text.size()));
@@ -387,10 +506,13 @@ bool LoadDescriptionFile(const std::string& path, const std::string& source, Des
   };
   try {
     return Load(
+        [&](OnePass& pass) {
+          ChunkedFile in(path);
+          return ReadFast(in, pass);
+        },
         [&](auto* sax) {
-          std::ifstream in;
-          open(in);
-          return Json::sax_parse(in, sax);
+          ChunkedFile in(path);
+          return Json::sax_parse(in.begin(), in.end(), sax);
         },
         [&](size_t end, size_t& line, size_t& column) {
           std::ifstream in;

@@ -141,7 +141,8 @@ void LoadComponent(const Json& obj, const std::string& p, size_t position, Desig
   }
 
   const Json& pins = OptArray(obj, p, "pins");
-  for (size_t n = 0; n < pins.size(); ++n) LoadPin(pins[n], Item(Member(p, "pins"), n), n + 1, b);
+  const std::string pinsPath = pins.empty() ? std::string() : Member(p, "pins");
+  for (size_t n = 0; n < pins.size(); ++n) LoadPin(pins[n], Item(pinsPath, n), n + 1, b);
   b.EndComponent();
 }
 
@@ -191,7 +192,14 @@ void LoadPNet(const Json& obj, const std::string& p, size_t position, DesignBuil
   b.BeginPNet(c.Head(), IdRef(id, hasId), type, RefMember(obj, p, "enet"));
   ReadConstraints(obj, p, b);
   const Json& pins = OptArray(obj, p, "pins");
-  for (size_t n = 0; n < pins.size(); ++n) b.PNetPin(Ref::Id(Text(pins[n], Item(Member(p, "pins"), n))));
+  for (size_t n = 0; n < pins.size(); ++n) {
+    const Json& pin = pins[n];
+    // The path is made only for a fault.
+    if (pin.is_string() && pin.get_ref<const std::string&>().find('\0') == std::string::npos)
+      b.PNetPin(Ref::Id(pin.get_ref<const std::string&>()));
+    else
+      b.PNetPin(Ref::Id(Text(pin, Item(Member(p, "pins"), n))));
+  }
   const Json& fromtos = OptArray(obj, p, "fromtos");
   for (size_t n = 0; n < fromtos.size(); ++n) {
     const std::string fp = Item(Member(p, "fromtos"), n);

@@ -112,12 +112,21 @@ const std::string& Text(const Json& v, const std::string& path) {
 bool OptText(const Json& obj, const std::string& path, const char* key, std::string& out) {
   const Json* v = Find(obj, key);
   if (v == nullptr) return false;
-  out = Text(*v, Member(path, key));
+  // The path is made only for a fault: most members are fine.
+  if (v->is_string() && v->get_ref<const std::string&>().find('\0') == std::string::npos)
+    out = v->get_ref<const std::string&>();
+  else
+    out = Text(*v, Member(path, key));
   return true;
 }
 
 void OptInt32(const Json& obj, const std::string& path, const char* key, int32_t& out) {
-  if (const Json* v = Find(obj, key)) out = Int32(*v, Member(path, key));
+  const Json* v = Find(obj, key);
+  if (v == nullptr) return;
+  if (v->is_number_unsigned() && v->get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()})
+    out = static_cast<int32_t>(v->get<uint64_t>());
+  else
+    out = Int32(*v, Member(path, key));
 }
 
 const Json& OptArray(const Json& obj, const std::string& path, const char* key) {
@@ -129,8 +138,9 @@ const Json& OptArray(const Json& obj, const std::string& path, const char* key) 
 }
 
 uint64_t FailMask(const Json& obj, const std::string& path) {
-  const std::string failPath = Member(path, "fail");
   const Json& list = OptArray(obj, path, "fail");
+  if (list.empty()) return 0;
+  const std::string failPath = Member(path, "fail");
   uint64_t mask = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string& name = Text(list[i], Item(failPath, i));
@@ -146,6 +156,11 @@ Common ReadCommon(const Json& obj, const std::string& path, size_t position) {
   rec.hasName = OptText(obj, path, "name", rec.name);
   rec.index = static_cast<uint32_t>(position);
   if (const Json* v = Find(obj, "index")) {
+    if (v->is_number_unsigned() && v->get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) {
+      rec.index = static_cast<uint32_t>(v->get<uint64_t>());
+      rec.fail = FailMask(obj, path);
+      return rec;
+    }
     const std::string p = Member(path, "index");
     if (!v->is_number_integer()) Bad(p, "expected a whole number, " + Found(*v));
     rec.index = static_cast<uint32_t>(WholeIn(*v, p, 0, std::numeric_limits<uint32_t>::max(), "an index"));

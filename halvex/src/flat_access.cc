@@ -73,6 +73,8 @@ const Head* HeadOf(const Flat& m, uint8_t kind, uint32_t index) {
   }
 }
 
+const ModelArrays* ArraysOf(const Flat* model) noexcept { return model; }
+
 const FConsExtra* Flat::ExtraOf(uint32_t i) const {
   if (cons.At(i) == nullptr || cons.p[i].Flags() == 0) return nullptr;
   uint32_t lo = 0, hi = consExtras.n;  // sorted by position: a binary search

@@ -5,6 +5,10 @@ namespace detail {
 
 bool JsonTreeBuilder::key(Json::string_t& k) {
   auto& members = static_cast<Json::object_t::Container&>(open_.back()->get_ref<Json::object_t&>());
+  // Room for the members most objects have, once an object has any: the
+  // ordered map's keys are const, so growing it copies every member, values
+  // and all.
+  if (members.empty()) members.reserve(kTypicalMembers);
   members.emplace_back(std::move(k), nullptr);
   slot_ = &members.back().second;
   return true;

@@ -60,6 +60,7 @@ class JsonTreeBuilder {
     return true;
   }
 
+  static constexpr std::size_t kTypicalMembers = 8;
   Json root_;
   std::vector<Json*> open_;
   Json* slot_ = nullptr;

@@ -1,11 +1,13 @@
-// The database operations a "fail" list can name, and the kinds of object
-// a handle can point at.
+// The database operations a "fail" list can name (the kinds of object a
+// handle can point at are in halvex/model.h).
 #ifndef HALVEX_SRC_OPS_H
 #define HALVEX_SRC_OPS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "halvex/model.h"
 
 namespace Halvex {
 namespace detail {
@@ -40,12 +42,6 @@ const char* OpName(Op op);
 
 inline uint64_t OpBit(Op op) { return uint64_t{1} << static_cast<unsigned>(op); }
 
-// Kinds, stored in the first word of an object's Index.
-enum class Kind : uint8_t {
-  Snapshot = 1, Config, Design, Layer, ConstraintClass, Scheme, Rule, LayerRule, NoiseRule,
-  ConstVar, Component, LogicalComp, LogicalPin, Pin, PhysicalNet, FromTo, ElectricalNet,
-  PinPair, DiffPair, Constraint
-};
 
 // Lists shorter than this are searched by walking them: the walk over a few
 // records is as quick as hashing, and costs no memory.

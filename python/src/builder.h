@@ -35,7 +35,7 @@ PyObject* LinkFn(PyObject* self, void* closure) {
 template <class T, class E>
 PyObject* InnerFn(PyObject* self, void* closure) {
   return Guarded(
-      [&] { return Inner<E>(HandleOf<T>(self), reinterpret_cast<iVORN_Iterator* (*)(T*)>(closure)).release().ptr(); });
+      [&] { return Inner<E>(self, reinterpret_cast<iVORN_Iterator* (*)(T*)>(closure)).release().ptr(); });
 }
 
 template <class T>
@@ -53,14 +53,6 @@ PyObject* ConstraintsFn(PyObject* self, PyObject*) {
     auto* own = dynamic_cast<iVORN_OwnConstraints*>(HandleOf<T>(self).get());
     return OwnConstraints(own).release().ptr();
   });
-}
-
-template <class T>
-void Dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  HandleOf<T>(self).~Handle<T>();
-  type->tp_free(self);
-  Py_DECREF(type);
 }
 
 template <class T>
@@ -142,7 +134,7 @@ class TypeBuilder {
   static PyObject* ReprFn(PyObject* self) {
     return Guarded([&] {
       Handle<T>& h = HandleOf<T>(self);
-      const bool closed = h.walk ? !h.walk->lease->alive() : !h.lease || !h.lease->alive();
+      const bool closed = h.closed();
       if (repr_ == nullptr || closed)
         return py::str(closed ? "<{} of a closed design>" : "<{} object>")
             .format(Py_TYPE(self)->tp_name)

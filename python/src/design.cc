@@ -27,7 +27,7 @@ C Plain(C cls) {
 }
 
 struct Snapshot {
-  Handle<iVORN_SnapShot> handle;
+  std::shared_ptr<Handle<iVORN_SnapShot>> handle;
   std::string name;
 };
 
@@ -40,7 +40,7 @@ struct Design {
     auto session = s;
     iGetVORNDataAPI* api = s->Api();
     iVORN_Iterator* it = Unlocked(*s, [&] { return (api->*open)(); });
-    return Iterate<E>(s, it, [session, open] { return (session->Api()->*open)(); });
+    return Iterate<E>(*s, it, [session, open] { return (session->Api()->*open)(); });
   }
 };
 
@@ -55,15 +55,15 @@ template <class U>
 auto Lookup(U* (iGetVORNDataAPI::*find)(const char*), const char* what) {
   return [find, what](Design& d, py::handle arg) {
     const Arg text = KeyArg(arg.ptr(), what);
-    return Wrap(d.s, (d.s->Api()->*find)(text));
+    return Wrap(*d.s, (d.s->Api()->*find)(text));
   };
 }
 
 py::object NewSnapshot(const std::shared_ptr<Session>& s, iVORN_SnapShot* p) {
   if (p == nullptr) return py::none();
   Snapshot snap;
-  snap.handle.lease = Own(s, p);
-  snap.handle.p = p;
+  snap.handle = std::make_shared<Handle<iVORN_SnapShot>>();
+  snap.handle->Take(*s, p);
   snap.name = p->GetName();
   return py::cast(std::move(snap));
 }
@@ -89,7 +89,7 @@ Design Open(py::object path) {
     py::gil_scoped_release release;
     opened = api->OpenDesign(p.c_str());
   }
-  auto s = std::make_shared<Session>(api, p);  // closes the API object in every case
+  auto s = Session::Open(api, p);  // closes the API object in every case
   if (!opened) {
     // The database's reasons start with the path already; a project file's do not.
     const std::string why = OpenError(api);
@@ -109,7 +109,7 @@ void BindDesign(py::module_& m) {
       .def_property_readonly(
           "blocks",
           [](Snapshot& snap) {
-            iVORN_Iterator* it = snap.handle.get()->GetIterTopBlocks();
+            iVORN_Iterator* it = snap.handle->get()->GetIterTopBlocks();
             py::list names;
             if (auto* block = it != nullptr ? dynamic_cast<iVORN_TopBlock*>(it) : nullptr) {
               for (bool valid = it->IsValid(); valid; valid = it->Next()) names.append(Str(block->GetName()));
@@ -122,12 +122,12 @@ void BindDesign(py::module_& m) {
           "configs",
           [](Snapshot& snap) {
             py::list names;
-            for (const std::string& n : ConfigNames(snap.handle.get())) names.append(Str(n));
+            for (const std::string& n : ConfigNames(snap.handle->get())) names.append(Str(n));
             return names;
           },
           "The names of the snapshot's configurations, in order.")
       .def_property_readonly(
-          "timestamp", [](Snapshot& snap) { return snap.handle.get()->GetTimeStamp(); },
+          "timestamp", [](Snapshot& snap) { return snap.handle->get()->GetTimeStamp(); },
           "The current time in seconds since 1970-01-01 UTC, as the library gives it.")
       .def(
           "__repr__", [](const Snapshot& s) { return py::str("<vorn.Snapshot {!r}>").format(Str(s.name)); },

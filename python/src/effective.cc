@@ -39,7 +39,7 @@ PyObject* Effective(PyObject* self, Compute compute) {
   return Guarded([&] {
     Handle<T>& h = HandleOf<T>(self);
     T* p = h.get();
-    return ToList(compute(*h.session()->Api(), *p)).release().ptr();
+    return ToList(compute(*h.session().Api(), *p)).release().ptr();
   });
 }
 

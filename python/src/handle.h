@@ -24,7 +24,7 @@ struct HasClone<T, std::void_t<decltype(std::declval<T&>().Clone())>> : std::tru
 // One library enumeration, shared by the Python iterator and its elements.
 template <class T>
 struct Walk {
-  std::shared_ptr<Session> session;
+  Session* session = nullptr;    // held by the lease
   std::shared_ptr<Lease> lease;  // the iterator, released through its element face
   iVORN_Iterator* it = nullptr;
   T* element = nullptr;
@@ -35,12 +35,24 @@ struct Walk {
   std::function<iVORN_Iterator*()> reopen;
 };
 
+// Lives inside its Python object: an owned element costs no allocation of its
+// own beyond the library's.
 template <class T>
 struct Handle {
-  std::shared_ptr<Lease> lease;
+  Lease lease;  // the object's own; holds nothing while borrowed
   T* p = nullptr;
   std::shared_ptr<Walk<T>> walk;  // set while the element is borrowed
   size_t pos = 0;
+
+  Handle() = default;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  // Takes a new object the library handed over.
+  void Take(Session& s, T* object) {
+    lease.Hold(s, object, &ReleaseObject<T>);
+    p = object;
+  }
 
   // The live object; ClosedError once its design is closed.
   T* get() {
@@ -50,8 +62,8 @@ struct Handle {
       if (walk->pos == pos) return walk->element;
       Materialize();
     }
-    if (!lease || !lease->alive()) throw ClosedError("the design is closed");
-    lease->session().CheckIdle();
+    if (!lease.alive()) throw ClosedError("the design is closed");
+    lease.session().CheckIdle();
     return p;
   }
   // The object under a lease of its own, for anything that must outlive the
@@ -63,7 +75,8 @@ struct Handle {
     }
     return get();
   }
-  const std::shared_ptr<Session>& session() const { return walk ? walk->session : lease->session_ptr(); }
+  bool closed() const { return walk ? !walk->lease->alive() : !lease.alive(); }
+  Session& session() const { return walk ? *walk->session : lease.session(); }
 
  private:
   void Materialize() {
@@ -86,8 +99,7 @@ struct Handle {
       }
     }
     if (found == nullptr) throw std::runtime_error("the object is no longer in its enumeration");
-    lease = Own(w->session, found);
-    p = found;
+    Take(s, found);
     walk.reset();
   }
 };

@@ -6,15 +6,28 @@
 
 namespace vorn_py {
 
-Lease::Lease(std::shared_ptr<Session> session, void* object, Release release)
-    : session_(std::move(session)), object_(object), release_(release) {
+void Lease::Hold(Session& session, void* object, Release release) {
+  session_ = &session;
+  ++session.leases_;
+  object_ = object;
+  release_ = release;
   if (object_ == nullptr) return;
   next_ = session_->first_;
   if (next_ != nullptr) next_->prev_ = this;
   session_->first_ = this;
 }
 
-Lease::~Lease() { Drop(); }
+Lease::~Lease() {
+  Drop();
+  if (session_ != nullptr && --session_->leases_ == 0 && session_->shared_gone_) delete session_;
+}
+
+std::shared_ptr<Session> Session::Open(iGetVORNDataAPI* api, std::string path) {
+  return std::shared_ptr<Session>(new Session(api, std::move(path)), [](Session* s) {
+    s->shared_gone_ = true;
+    if (s->leases_ == 0) delete s;
+  });
+}
 
 void Lease::Drop() {
   if (object_ == nullptr) return;

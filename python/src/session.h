@@ -32,37 +32,47 @@ struct BusyError : std::runtime_error {
 struct Session;
 
 // Ownership of one library object: released once, by its owner or by close.
+// A lease keeps its session in being (a count kept under the GIL, cheaper
+// than a shared_ptr's atomic one for the one lease every Python object has).
 class Lease {
  public:
   using Release = void (*)(void*);
-  Lease(std::shared_ptr<Session> session, void* object, Release release);
+  Lease() = default;  // holds nothing until Hold
+  Lease(Session& session, void* object, Release release) { Hold(session, object, release); }
   ~Lease();
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
 
   bool alive() const { return object_ != nullptr; }
   Session& session() const { return *session_; }
-  const std::shared_ptr<Session>& session_ptr() const { return session_; }
+  // Takes an object under this lease, which must hold nothing yet.
+  void Hold(Session& session, void* object, Release release);
   // Releases the object now (idempotent).
   void Drop();
 
  private:
   friend struct Session;
-  std::shared_ptr<Session> session_;
-  void* object_;
-  Release release_;
+  Session* session_ = nullptr;
+  void* object_ = nullptr;
+  Release release_ = nullptr;
   Lease* prev_ = nullptr;
   Lease* next_ = nullptr;
 };
 
 template <class T>
-std::shared_ptr<Lease> Own(const std::shared_ptr<Session>& session, T* object) {
-  return std::make_shared<Lease>(session, object, [](void* p) { static_cast<T*>(p)->Release(); });
+void ReleaseObject(void* p) {
+  static_cast<T*>(p)->Release();
+}
+
+template <class T>
+std::shared_ptr<Lease> Own(Session& session, T* object) {
+  return std::make_shared<Lease>(session, object, &ReleaseObject<T>);
 }
 
 struct Session {
-  Session(iGetVORNDataAPI* api, std::string path) : api(api), path(std::move(path)) {}
-  ~Session() { Close(); }
+  // A new session on an opened API object. It closes the design once neither
+  // a shared_ptr nor a lease holds it any more.
+  static std::shared_ptr<Session> Open(iGetVORNDataAPI* api, std::string path);
 
   // Releases every live object, then closes the design; later calls do nothing.
   void Close();
@@ -82,7 +92,11 @@ struct Session {
 
  private:
   friend class Lease;
+  Session(iGetVORNDataAPI* api, std::string path) : api(api), path(std::move(path)) {}
+  ~Session() { Close(); }
   Lease* first_ = nullptr;  // the live leases, newest first
+  unsigned leases_ = 0;     // the leases that hold it, dropped or not
+  bool shared_gone_ = false;
 };
 
 // Runs a long library call with the GIL released, marking the session busy so

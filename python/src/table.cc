@@ -84,7 +84,7 @@ TableRows MakeTable(const std::shared_ptr<Session>& s, py::handle kindArg, py::o
   rows.generation = s->generation;
   for (const auto& column : table->Columns()) rows.names.push_back(Str(column.name));
   rows.table = table.get();
-  rows.lease = std::make_shared<Lease>(s, table.release(), [](void* p) { delete static_cast<vorn_tool::Table*>(p); });
+  rows.lease = std::make_shared<Lease>(*s, table.release(), [](void* p) { delete static_cast<vorn_tool::Table*>(p); });
   return rows;
 }
 

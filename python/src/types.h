@@ -40,12 +40,43 @@ inline PyTypeObject* g_type = nullptr;
 template <class T>
 inline PyTypeObject* g_iter_type = nullptr;
 
+// Freed objects of one type, kept for the next: a walk frees one object per
+// step and makes the next at once. Touched only under the GIL.
 template <class T>
-PyObject* Make(Handle<T>&& h) {
-  auto* o = reinterpret_cast<Obj<T>*>(g_type<T>->tp_alloc(g_type<T>, 0));
-  if (o == nullptr) throw py::error_already_set();
-  new (&o->h) Handle<T>(std::move(h));
-  return reinterpret_cast<PyObject*>(o);
+struct FreeList {
+  static constexpr int kSize = 16;
+  PyObject* items[kSize];
+  int count = 0;
+};
+template <class T>
+inline FreeList<T> g_free;
+
+// A new object of T's type with an empty handle.
+template <class T>
+Obj<T>* Alloc() {
+  FreeList<T>& free = g_free<T>;
+  PyObject* o;
+  if (free.count > 0) {
+    o = PyObject_Init(free.items[--free.count], g_type<T>);  // takes a reference to the type
+  } else {
+    o = g_type<T>->tp_alloc(g_type<T>, 0);
+    if (o == nullptr) throw py::error_already_set();
+  }
+  auto* obj = reinterpret_cast<Obj<T>*>(o);
+  new (&obj->h) Handle<T>();
+  return obj;
+}
+
+template <class T>
+void Dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  reinterpret_cast<Obj<T>*>(self)->h.~Handle<T>();
+  FreeList<T>& free = g_free<T>;
+  if (type == g_type<T> && free.count < FreeList<T>::kSize)
+    free.items[free.count++] = self;
+  else
+    type->tp_free(self);
+  Py_DECREF(type);
 }
 
 template <class T>
@@ -55,16 +86,21 @@ Handle<T>& HandleOf(PyObject* self) {
 
 // A new object the library handed over, as a new reference (None for null).
 template <class T>
-PyObject* NewRef(const std::shared_ptr<Session>& s, T* p) {
+PyObject* NewRef(Session& s, T* p) {
   if (p == nullptr) Py_RETURN_NONE;
-  Handle<T> h;
-  h.lease = Own(s, p);
-  h.p = p;
-  return Make(std::move(h));
+  Obj<T>* o;
+  try {
+    o = Alloc<T>();
+  } catch (...) {
+    p->Release();
+    throw;
+  }
+  o->h.Take(s, p);
+  return reinterpret_cast<PyObject*>(o);
 }
 
 template <class T>
-py::object Wrap(const std::shared_ptr<Session>& s, T* p) {
+py::object Wrap(Session& s, T* p) {
   return py::reinterpret_steal<py::object>(NewRef(s, p));
 }
 
@@ -84,32 +120,31 @@ PyObject* NextElement(Walk<T>& w, const std::shared_ptr<Walk<T>>& shared) {
     if constexpr (HasClone<T>::value) w.lease->Drop();
     return nullptr;  // StopIteration
   }
-  Handle<T> h;
   if constexpr (HasClone<T>::value) {
     T* c = w.element->Clone();
     if (c == nullptr) throw std::bad_alloc();
-    h.lease = Own(w.session, c);
-    h.p = c;
+    return NewRef(*w.session, c);
   } else {
-    h.walk = shared;
-    h.pos = w.pos;
+    Obj<T>* o = Alloc<T>();
+    o->h.walk = shared;
+    o->h.pos = w.pos;
+    return reinterpret_cast<PyObject*>(o);
   }
-  return Make(std::move(h));
 }
 
 // An enumeration the library opened (null gives None); reopen makes the same
 // enumeration again, for borrowed elements that must find their place later.
 template <class T>
-py::object Iterate(const std::shared_ptr<Session>& s, iVORN_Iterator* it, std::function<iVORN_Iterator*()> reopen) {
+py::object Iterate(Session& s, iVORN_Iterator* it, std::function<iVORN_Iterator*()> reopen) {
   if (it == nullptr) return py::none();
   T* element = dynamic_cast<T*>(it);
   if (element == nullptr) throw std::runtime_error("the library's iterator has no element face");
   auto w = std::make_shared<Walk<T>>();
-  w->session = s;
+  w->session = &s;
   w->lease = Own(s, element);
   w->it = it;
   w->element = element;
-  w->generation = s->generation;
+  w->generation = s.generation;
   w->reopen = std::move(reopen);
   auto* o = reinterpret_cast<IterObj<T>*>(g_iter_type<T>->tp_alloc(g_iter_type<T>, 0));
   if (o == nullptr) throw py::error_already_set();
@@ -120,10 +155,11 @@ py::object Iterate(const std::shared_ptr<Session>& s, iVORN_Iterator* it, std::f
 // An inner enumeration of an object: made from the owned object, and made
 // again the same way; it keeps the object alive.
 template <class E, class T>
-py::object Inner(Handle<T>& h, iVORN_Iterator* (*open)(T*)) {
+py::object Inner(PyObject* self, iVORN_Iterator* (*open)(T*)) {
+  Handle<T>& h = HandleOf<T>(self);
   T* p = h.owned();
-  Handle<T> parent = h;
-  return Iterate<E>(h.session(), open(p), [parent, open]() mutable { return open(parent.get()); });
+  auto parent = py::reinterpret_borrow<py::object>(self);
+  return Iterate<E>(h.session(), open(p), [parent, open] { return open(HandleOf<T>(parent.ptr()).get()); });
 }
 
 // The key or name argument of a method: a str without NUL, in UTF-8, with

@@ -42,6 +42,18 @@ def main(path):
     for obj in kept + walks:
         repr(obj)
     del kept, walks
+    # A design object dropped open: its objects keep it, and the last of them closes it.
+    d = vorn.open(path)
+    d.select("Rev A", "Default")
+    net, layers = d.find_enet("DQ0"), list(d.layers)
+    value, pnets = net.constraint("IMPEDANCE"), net.pnets
+    del d
+    gc.collect()
+    assert [p.name for p in pnets] and value.text and layers[-1].name and net.name == "DQ0"
+    del net, pnets, layers
+    gc.collect()
+    assert value.text
+    del value
     print("memcheck: ok")
 
 

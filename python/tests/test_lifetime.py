@@ -1,5 +1,6 @@
 """Memory over repeated use, threads, and the stub's agreement with the module."""
 import ast
+import gc
 import os
 import threading
 
@@ -44,6 +45,33 @@ def test_memory_does_not_grow_over_open_walk_close_cycles():
     # A cycle holds about 180 library objects: never releasing them grows
     # resident memory by about 1 MiB here; releasing them, by a few KiB.
     assert grown < 400, "resident memory grew by %d KiB over 100 cycles" % grown
+
+
+def test_objects_outlive_their_design_object():
+    """A design dropped without close() stays open while any object of it lives."""
+    design = vorn.open(EXAMPLE)
+    design.select("Rev A", "Default")
+    net = design.find_enet("DQ0")
+    value = net.constraint("IMPEDANCE")
+    pnets = net.pnets
+    layers = list(design.layers)  # no Clone: found again by a new walk when used
+    del design
+    gc.collect()
+    assert (net.name, value.double) == ("DQ0", 40.0)
+    assert [p.name for p in pnets] == ["DQ0_U1", "DQ0_U2"]
+    assert [layer.name for layer in reversed(layers)][-3:] == ["TOP", "PLATING_TOP", "SOLDERMASK_TOP"]
+    assert [p.enet.name for p in net.pnets] == ["DQ0", "DQ0"]
+
+
+def test_objects_made_in_a_walk_are_each_their_own():
+    """Objects freed during a walk are reused for the next; none keeps another's library object."""
+    with vorn.open(EXAMPLE) as design:
+        design.select("Rev A", "Default")
+        read = [(net.name, value.text if value else None)
+                for net in design.enets for value in [net.constraint("PCLASS")]]
+        kept = [(net, net.constraint("PCLASS")) for net in design.enets]
+        assert [(net.name, value.text if value else None) for net, value in kept] == read
+        assert read[0] == ("DQ0", "DDR/DQ") and len(read) == 15
 
 
 def test_designs_on_separate_threads():

@@ -246,6 +246,12 @@ TEST(HalvexDescription, MalformedDescriptionsNameTheirFault) {
        c + "components[0].logical[0].attributes.Part: expected text, found number"},
       {"constraints on an object without them", InConfig(R"("design": {"const_vars": [{"constraints": {}}]})"),
        c + "design.const_vars[0].constraints: unknown member"},
+      // The text is read to its end for these even after a fault in what it says.
+      {"syntax error after a fault", R"({"halvex": 2, "snapshots": [}])", "src.json: invalid JSON at line 1, column 29"},
+      {"repeated name after a fault", InConfig(R"("components": [{"nmae": "R1"}, {"name": "R2", "name": "R3"}])"),
+       c + "components[1].name: member appears more than once"},
+      {"syntax error after a repeated name", R"({"halvex": 1, "halvex": 1, "snapshots": [}])",
+       "src.json: invalid JSON at line 1, column 42"},
   };
   for (const BadCase& bad : cases) {
     DesignModel m;
@@ -847,6 +853,8 @@ TEST(HalvexDescription, NestingIsBounded) {
       {"pins at the limit", ChainedPins(limit), ""},
       {"pins one deeper", ChainedPins(limit + 1), "pin parents nested deeper than 64 levels"},
       {"pins 3000 deep", ChainedPins(3000), "pin parents nested deeper than 64 levels"},
+      // Found after the wrong version, yet it is what is reported.
+      {"too deep after a fault", R"({"halvex": 2, "fail": )" + std::string(300, '['), "src.json: fail[0][0]"},
   };
   for (const Case& c : cases) {
     DesignModel m;
@@ -859,6 +867,48 @@ TEST(HalvexDescription, NestingIsBounded) {
       EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
   }
+}
+
+// A file is read a chunk at a time: values that straddle the chunks, and
+// faults past the first, come out as they do from the text held whole.
+TEST(HalvexDescription, AFileReadsAsItsTextDoes) {
+  TempDir dir;
+  std::string pins;
+  for (int i = 0; i < 30000; ++i)
+    pins += std::string(i == 0 ? "" : ",\n") + R"({"name": "P)" + std::to_string(i) + R"(", "constraints": {"HEIGHT": )" +
+            std::to_string(i) + ".25, \"VALUE\": \"" + std::string(static_cast<size_t>(i % 37), 'v') + "\"}}";
+  const std::string good = InConfig("\"pins\": [" + pins + "]");
+  ASSERT_GT(good.size(), size_t{2} << 20);  // past two chunks
+  std::string late = good;
+  late.insert(late.rfind("\"HEIGHT\""), "?");
+  std::string repeated = good;
+  repeated.insert(repeated.rfind("\"constraints\""), R"("name": "again", )");
+  const BadCase cases[] = {
+      {"valid", good, ""},
+      {"syntax error past the first chunks", late, "src.json: invalid JSON at line 30000, column "},
+      {"repeated name past the first chunks", repeated, "src.json: snapshots[0].configs[0].pins[29999].name: member appears"},
+  };
+  for (const BadCase& c : cases) {
+    const std::string path = dir / "d.json";
+    WriteText(path, c.text);
+    DesignModel fromFile, fromText;
+    std::string fileError, textError;
+    const bool fileOk = LoadDescriptionFile(path, "src.json", fromFile, fileError);
+    const bool textOk = LoadDescription(c.text, "src.json", fromText, textError);
+    EXPECT_EQ(fileOk, textOk) << c.name;
+    EXPECT_EQ(fileError, textError) << c.name;
+    if (c.message.empty()) {
+      ASSERT_TRUE(fileOk) << c.name << ": " << fileError;
+      EXPECT_EQ(Dump(fromFile), Dump(fromText)) << c.name;
+    } else {
+      EXPECT_FALSE(fileOk) << c.name;
+      EXPECT_EQ(fileError.rfind(c.message, 0), 0u) << c.name << ": " << fileError;
+    }
+  }
+  DesignModel m;
+  std::string error;
+  EXPECT_FALSE(LoadDescriptionFile(dir / "none.json", "src.json", m, error));
+  EXPECT_EQ(error, "src.json: cannot be read");
 }
 
 // The same bound on databases, whose trees are rows pointing at their parents.

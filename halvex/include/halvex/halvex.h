@@ -236,6 +236,21 @@ struct Access {
   static const Flat* Model(const T& object) {
     return object.model_;
   }
+  // What a handle stands on, for readers of the model in place
+  // (halvex/model.h): the model (null: an empty handle), the kind and the
+  // index in that kind's array, which the reader checks before use.
+  template <class T>
+  static const Flat* ModelOf(const ContainerT<T>& handle) {
+    return handle.obj_.model_;
+  }
+  template <class T>
+  static uint8_t KindOf(const ContainerT<T>& handle) {
+    return handle.obj_.kind_;
+  }
+  template <class T>
+  static uint32_t IndexOf(const ContainerT<T>& handle) {
+    return handle.obj_.index_;
+  }
   template <class T>
   static void Bind(ContainerT<T>& handle, const Flat* model, uint8_t kind, uint32_t index) {
     handle.obj_.model_ = model;
@@ -338,7 +353,8 @@ class IteratorT : public ContainerT<T> {
   IteratorT operator++(int) {
     IteratorT old = *this;
     if (pos_ < end_) {
-      pos_ = detail::Settle(model_, kind_, list_, pos_ + 1, end_, mask_, filtered_);
+      // An enumeration without a filter steps without a call into the database.
+      pos_ = filtered_ ? detail::Settle(model_, kind_, list_, pos_ + 1, end_, mask_, true) : pos_ + 1;
       Load();
     }
     return old;
