@@ -13,29 +13,9 @@ using Halvex::InputKind;
 
 // What to say of an input no importer takes; empty for one that one takes.
 std::string Refusal(const std::string& path, InputKind kind) {
-  switch (kind) {
-    case InputKind::kMissing:
-      return path + ": no such file";
-    case InputKind::kNotRegular:
-      return path + ": not a regular file (a pipe, device or socket cannot be imported)";
-    case InputKind::kDatabase:
-    case InputKind::kDatabaseDir:
-      return path + ": already a design database; open it instead";
-    case InputKind::kDirectory:
-      return path + ": a directory; import a description (.json), a KiCad board (.kicad_pcb) or an IPC-2581 file";
-    case InputKind::kKicadProject:
-      return path + ": a KiCad project: import the .kicad_pcb beside it";
-    case InputKind::kKicadSchematic:
-      return path + ": a KiCad schematic holds no board: import the .kicad_pcb";
-    case InputKind::kOther:
-      return path + ": neither a design description (JSON), a KiCad board (.kicad_pcb) nor an IPC-2581 file";
-    case InputKind::kDescription:
-    case InputKind::kKicadBoard:
-    case InputKind::kIpc2581:
-    case InputKind::kXml:  // the IPC-2581 reader refuses it with its place and root
-      break;
-  }
-  return {};
+  const std::string refusal = Halvex::ImportRefusal(path, kind);
+  if (kind == InputKind::kDatabase || kind == InputKind::kDatabaseDir) return refusal + "; open it instead";
+  return refusal;
 }
 
 bool Import(const std::string& input, const std::string& output, bool force, InputKind kind,

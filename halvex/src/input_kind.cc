@@ -82,6 +82,32 @@ InputKind ByContent(const std::string& head, const std::string& path) {
 
 }  // namespace
 
+std::string ImportRefusal(const std::string& path, InputKind kind) {
+  switch (kind) {
+    case InputKind::kMissing:
+      return path + ": no such file";
+    case InputKind::kNotRegular:
+      return path + ": not a regular file (a pipe, device or socket cannot be imported)";
+    case InputKind::kDatabase:
+    case InputKind::kDatabaseDir:
+      return path + ": already a design database";
+    case InputKind::kDirectory:
+      return path + ": a directory; import a description (.json), a KiCad board (.kicad_pcb) or an IPC-2581 file";
+    case InputKind::kKicadProject:
+      return path + ": a KiCad project: import the .kicad_pcb beside it";
+    case InputKind::kKicadSchematic:
+      return path + ": a KiCad schematic holds no board: import the .kicad_pcb";
+    case InputKind::kOther:
+      return path + ": neither a design description (JSON), a KiCad board (.kicad_pcb) nor an IPC-2581 file";
+    case InputKind::kDescription:
+    case InputKind::kKicadBoard:
+    case InputKind::kIpc2581:
+    case InputKind::kXml:
+      break;
+  }
+  return {};
+}
+
 InputKind RecogniseInput(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);  // follows links

@@ -1,4 +1,5 @@
 #include "check_catalogue.h"
+#include "edit_distance.h"
 
 #include <algorithm>
 
@@ -129,31 +130,13 @@ const CheckInfo& UnusedWaiverInfo() {
   return info;
 }
 
-namespace {
-
-// Edits to turn a into b, a swap of two neighbours counting as one.
-size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-}  // namespace
-
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
   const size_t limit = std::max<size_t>(1, word.size() / 3);
   std::string best;
   if (word.size() > 64) return best;  // no key is that long
   size_t bestDistance = limit + 1;
   for (const std::string& candidate : candidates) {
-    const size_t d = Distance(word, candidate);
+    const size_t d = EditDistance(word, candidate);
     if (d < bestDistance) {
       best = candidate;
       bestDistance = d;

@@ -90,29 +90,18 @@ std::string Summary(const Halvex::ImportSummary& summary, size_t warnings) {
 }
 
 // What to say about an input that is not imported; empty for one that is.
+// The command names its own way to read a database and gives fuller KiCad advice.
 std::string Refusal(const std::string& path, InputKind kind) {
   switch (kind) {
-    case InputKind::kMissing:
-      return path + ": no such file";
-    case InputKind::kNotRegular:
-      return path + ": not a regular file (a pipe, device or socket cannot be imported)";
     case InputKind::kDatabase:
     case InputKind::kDatabaseDir:
-      return path + ": already a design database; read it with vorn dump " + path;
-    case InputKind::kDirectory:
-      return path + ": a directory; import a description (.json), a KiCad board (.kicad_pcb) or an IPC-2581 file";
+      return Halvex::ImportRefusal(path, kind) + "; read it with vorn dump " + path;
     case InputKind::kKicadProject:
     case InputKind::kKicadSchematic:
       return KicadAdvice(path, kind);
-    case InputKind::kOther:
-      return path + ": neither a design description (JSON), a KiCad board (.kicad_pcb) nor an IPC-2581 file";
-    case InputKind::kDescription:
-    case InputKind::kKicadBoard:
-    case InputKind::kIpc2581:
-    case InputKind::kXml:  // the IPC-2581 reader refuses it with its place and root
-      break;
+    default:
+      return Halvex::ImportRefusal(path, kind);
   }
-  return {};
 }
 
 int RunImport(const ImportOptions& options) {

@@ -1,4 +1,5 @@
 #include "table_rows.h"
+#include "edit_distance.h"
 
 #include <algorithm>
 #include <cctype>
@@ -79,19 +80,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Edits from a to b: letters put in, taken out, changed or swapped with the next.
-size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
-}
 
 // Removes the members that hold lists of objects.
 void Trim(Json& object, const KindInfo& info) {
@@ -137,7 +125,7 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
   std::string best;
   size_t bestDistance = 0;
   for (const auto& candidate : candidates) {
-    const size_t d = Distance(lower, Lower(candidate));
+    const size_t d = EditDistance(lower, Lower(candidate));
     if (best.empty() || d < bestDistance) {
       best = candidate;
       bestDistance = d;

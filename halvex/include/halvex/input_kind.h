@@ -27,6 +27,13 @@ enum class InputKind {
 // Reads at most the first 4 KiB of a regular file.
 HALVEX_API InputKind RecogniseInput(const std::string& path);
 
+// The one-line refusal of an input no importer takes, "PATH: reason"; empty
+// for a kind that one takes (a description, a KiCad board, IPC-2581 or other
+// XML, which the IPC-2581 reader refuses with its place). A database is
+// refused as "already a design database", without advice: callers that know
+// how it is read say so themselves.
+HALVEX_API std::string ImportRefusal(const std::string& path, InputKind kind);
+
 }  // namespace Halvex
 
 #endif
