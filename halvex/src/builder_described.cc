@@ -13,20 +13,8 @@ namespace Halvex {
 
 namespace {
 
-const char* CodeName(int code) {
-  switch (code) {
-    case 1: return "an integer";
-    case 2: return "a double";
-    case 3: return "text";
-    case 4: return "an integer list";
-    case 5: return "a double list";
-    case 6: return "an other value";
-    default: return "no value";
-  }
-}
-
 [[noreturn]] void Refuse(std::string_view key, int code, const char* found) {
-  throw BuildError("", std::string(key) + " takes " + CodeName(code) + ", found " + found);
+  throw BuildError("", std::string(key) + " takes " + detail::ValueCodeName(code) + ", found " + found);
 }
 
 }  // namespace

@@ -9,6 +9,18 @@
 namespace Halvex {
 namespace detail {
 
+const char* ValueCodeName(int code) {
+  switch (code) {
+    case 1: return "an integer";
+    case 2: return "a double";
+    case 3: return "text";
+    case 4: return "an integer list";
+    case 5: return "a double list";
+    case 6: return "an other value";
+    default: return "no value";
+  }
+}
+
 std::string FormatDouble(double value) {
   std::string out;
   AppendDouble(out, value);

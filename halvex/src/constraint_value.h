@@ -11,6 +11,9 @@ namespace Halvex {
 namespace detail {
 
 // The shortest text that reads back as the same double (std::to_chars).
+// "an integer", "a double", "text", ... for a value code, in messages.
+const char* ValueCodeName(int code);
+
 std::string FormatDouble(double value);
 // FormatDouble appended to out; an integer in decimal appended to out.
 void AppendDouble(std::string& out, double value);

@@ -173,18 +173,6 @@ Common ReadCommon(const Json& obj, const std::string& path, size_t position) {
 
 namespace {
 
-const char* CodeName(int code) {
-  switch (code) {
-    case 1: return "an integer";
-    case 2: return "a double";
-    case 3: return "text";
-    case 4: return "an integer list";
-    case 5: return "a double list";
-    case 6: return "an other value";
-    default: return "no value";
-  }
-}
-
 // One value as read, before it goes to the builder.
 struct Value {
   uint8_t code = 0;
@@ -215,7 +203,7 @@ std::string NumberText(const Json& v) {
 // Stores v as a value of the given code; what the bare form of a known key
 // and the object form's "value" accept.
 void StoreAs(int code, const Json& v, const std::string& path, const std::string& key, Value& c) {
-  const auto wrong = [&] { Bad(path, key + " takes " + CodeName(code) + ", " + Found(v)); };
+  const auto wrong = [&] { Bad(path, key + " takes " + ValueCodeName(code) + ", " + Found(v)); };
   c.code = code;
   switch (code) {
     case 1:
